@@ -10,6 +10,11 @@ namespace korvane {
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 
+// The code units of `text` as little-endian bytes, as the files hold them.
+std::string Utf16LeBytes(std::u16string_view text);
+// Little-endian bytes back to code units; a trailing odd byte is dropped.
+std::u16string Utf16FromLeBytes(std::string_view bytes);
+
 // Decimal digits of `value`.
 std::u16string DecimalText(long long value);
 
