@@ -309,7 +309,9 @@ TEST_F(DialogsTest, Screenshots) {
   s.outlineShadow.background = kFillCustom;
   s.outlineShadow.backgroundRgb = 0x00D0E0F0;
   s.outlineShadow.shadow = kFillRandomVivid;
-  s.outlineShadow.outlineLevel = 123;
+  // Levels that show both layers on the mono-tinted sample (its darkest grey is about 115).
+  s.outlineShadow.outlineLevel = 8;
+  s.outlineShadow.shadowLevel = 150;
   RedrawPreview();
   auto shoot = [](const char* name, int closeWith) {
     return [=](HWND d) {
