@@ -1,6 +1,7 @@
 #include "effects/contrast_map.h"
 
 #include "effects/ieee_double.h"
+#include "effects/row_prefetch.h"
 #include "effects/wide_path.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -66,12 +67,16 @@ KORVANE_WIDE_TARGET void MapRowsFixedPoint(std::uint8_t* const* rows, std::uint3
 #endif
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* p = rows[y];
+    const std::uint8_t* next = rows[y + 1 < height ? y + 1 : y];
     std::size_t i = 0;
 #if defined(__x86_64__)
     // Unpacking and packing both work within 128-bit halves, so the bytes
     // come back in their order.
     const __m256i zero = _mm256_setzero_si256();
     for (; i + 32 <= rowBytes; i += 32) {
+      // Each row is its own few pages: the bytes ahead, into the next row
+      // at its end, are asked for here (see row_prefetch.h).
+      if (i % 64 == 0) PrefetchLines(AheadInRows(p, next, rowBytes, i), 1);
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
       const __m256i lo = _mm256_srl_epi16(
           _mm256_subs_epu16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, v), mul2), off2), count);
@@ -81,6 +86,7 @@ KORVANE_WIDE_TARGET void MapRowsFixedPoint(std::uint8_t* const* rows, std::uint3
     }
 #endif
     for (; i + 16 <= rowBytes; i += 16) {
+      if (i % 64 == 0) PrefetchLines(AheadInRows(p, next, rowBytes, i), 1);
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), FixedPoint16(v, mul, off, f.shift));
     }
@@ -101,8 +107,10 @@ KORVANE_WIDE_TARGET void MapRowsShuffles(std::uint8_t* const* rows, std::uint32_
   const bool anyFull = t.fullFrom < 16;
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* p = rows[y];
+    const std::uint8_t* next = rows[y + 1 < height ? y + 1 : y];
     std::size_t i = 0;
     for (; i + 16 <= rowBytes; i += 16) {
+      if (i % 64 == 0) PrefetchLines(AheadInRows(p, next, rowBytes, i), 1);
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
       __m128i out = anyFull ? _mm_cmpeq_epi8(_mm_max_epu8(v, top), v) : _mm_setzero_si128();
       for (int k = t.first; k < t.fullFrom; ++k) {

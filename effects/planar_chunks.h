@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "effects/row_prefetch.h"
 #include "effects/wide_path.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -164,10 +165,10 @@ KORVANE_WIDE_TARGET void PlanarRowsWide(std::uint8_t* const* rows, std::uint32_t
   Planes q{};  // entries past a row's end are read, never stored
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* row = rows[y];
+    std::uint8_t* next = y + 1 < height ? rows[y + 1] : row;
     for (std::size_t x = 0; x < width; x += kChunk) {
       const std::size_t n = width - x < kChunk ? width - x : kChunk;
-      // The chunk after next on its way from memory while this one is worked on.
-      for (int k = 0; k < 6; ++k) __builtin_prefetch(row + 3 * (x + 2 * kChunk) + 64 * k, 1);
+      PrefetchLines(AheadInRows(row, next, 3 * std::size_t{width}, 3 * x), 6);  // one chunk
       SplitPixelsWide(row + 3 * x, n, q);
       op(q);
       JoinPixelsWide(row + 3 * x, n, q);

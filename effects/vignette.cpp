@@ -6,6 +6,7 @@
 #include <new>
 
 #include "effects/ieee_double.h"
+#include "effects/row_prefetch.h"
 #include "effects/wide_path.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -224,6 +225,14 @@ KORVANE_ALWAYS_INLINE void BlendSpan(std::uint8_t* px, const std::uint8_t* h, st
   BlendBytes(px + std::size_t{from} * 3, s.weights.get(), s.colors.get(), std::size_t{to - from} * 3);
 }
 
+// The row after the one being blended (the same row for the last), whose
+// first bytes are asked for from memory while this one ends.
+struct NextRow {
+  const std::uint8_t* px;
+  const std::uint8_t* mask;
+  std::uint32_t width;
+};
+
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 // Colour pictures, sixteen pixels at a time in registers. With p' = p - 128
 // and c' = c - 128 as signed bytes, one multiply-add of the byte pairs
@@ -245,7 +254,7 @@ struct PairShuffles {
 };
 
 KORVANE_WIDE_TARGET void BlendRgbWide(std::uint8_t* px, const std::uint8_t* h, std::uint32_t from,
-                                      std::uint32_t to, const std::uint32_t* color) {
+                                      std::uint32_t to, const std::uint32_t* color, const NextRow& next) {
   static const PairShuffles shuffles;
   alignas(16) std::uint8_t pattern[48];
   for (int j = 0; j < 48; ++j) pattern[j] = static_cast<std::uint8_t>(color[j % 3]);
@@ -277,6 +286,10 @@ KORVANE_WIDE_TARGET void BlendRgbWide(std::uint8_t* px, const std::uint8_t* h, s
     for (; x + 32 <= to; x += 32) {
       const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + x));
       std::uint8_t* p = px + std::size_t{x} * 3;
+      // The picture and mask bytes ahead, into the next row at this one's
+      // end (see row_prefetch.h).
+      PrefetchLines(AheadInRows(px, next.px, 3 * std::size_t{next.width}, 3 * std::size_t{x}), 2);
+      if (x % 64 == 0) PrefetchLines(AheadInRows(h, next.mask, next.width, x, kPrefetchAhead / 3), 1);
       const auto keep = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, ones2)));
       const auto take = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, zero2)));
       if (keep == 0xFFFFFFFFu) continue;
@@ -315,6 +328,8 @@ KORVANE_WIDE_TARGET void BlendRgbWide(std::uint8_t* px, const std::uint8_t* h, s
   for (; x + 16 <= to; x += 16) {
     const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + x));
     std::uint8_t* p = px + std::size_t{x} * 3;
+    PrefetchLines(AheadInRows(px, next.px, 3 * std::size_t{next.width}, 3 * std::size_t{x}), 1);
+    if (x % 64 == 0) PrefetchLines(AheadInRows(h, next.mask, next.width, x, kPrefetchAhead / 3), 1);
     const int keep = _mm_movemask_epi8(_mm_cmpeq_epi8(m, ones));
     const int take = _mm_movemask_epi8(_mm_cmpeq_epi8(m, zero));
     if (keep == 0xFFFF) continue;
@@ -351,9 +366,12 @@ KORVANE_WIDE_TARGET void BlendRgbWide(std::uint8_t* px, const std::uint8_t* h, s
 
 template <int kStep>
 KORVANE_WIDE_TARGET void BlendSpanWide(std::uint8_t* px, const std::uint8_t* h, std::uint32_t from,
-                                       std::uint32_t to, const std::uint32_t* color, BlendScratch& s) {
+                                       std::uint32_t to, const std::uint32_t* color, BlendScratch& s,
+                                       const NextRow& next) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-  if (kStep == 3) return BlendRgbWide(px, h, from, to, color);
+  if (kStep == 3) return BlendRgbWide(px, h, from, to, color, next);
+#else
+  (void)next;
 #endif
   BlendSpan<kStep>(px, h, from, to, color, s);
 }
@@ -372,8 +390,10 @@ void Blend(std::uint8_t* const* rows, const VignetteMask& mask, const std::uint3
   for (std::int32_t y = 0; y < mask.height; ++y) {
     const std::uint8_t* h = mask.rows.rows()[y];
     if (wide) {
-      BlendSpanWide<kStep>(rows[y], h, 0, mask.keepBegin[y], color, s);
-      BlendSpanWide<kStep>(rows[y], h, mask.keepEnd[y], w, color, s);
+      const std::int32_t after = y + 1 < mask.height ? y + 1 : y;
+      const NextRow next = {rows[after], mask.rows.rows()[after], w};
+      BlendSpanWide<kStep>(rows[y], h, 0, mask.keepBegin[y], color, s, next);
+      BlendSpanWide<kStep>(rows[y], h, mask.keepEnd[y], w, color, s, next);
     } else {
       BlendSpan<kStep>(rows[y], h, 0, mask.keepBegin[y], color, s);
       BlendSpan<kStep>(rows[y], h, mask.keepEnd[y], w, color, s);
