@@ -130,11 +130,10 @@ TEST_F(CommandLineTest, RunsInOneSecondEachGetTheirOwnFolder) {
   clockStart = platform::QueryTickCount();
   platform::SetLocalTimeSourceForTesting(RunningClock);
   for (int run = 0; run < 3; ++run) EXPECT_EQ(Run({sources.File(u"a.jpg")}), cli::kAllConverted) << run;
-  const int last = RunningClock().second;
-  EXPECT_GE(last, 9);
-  for (int second = 7; second <= last; ++second)
-    EXPECT_TRUE(testing::FileExists(Slashed(program.path() + u"/2011_03_05_1432_" + ZeroPadded(second, 2) +
-                                            u"/a.jpg")) || second == last) << second;
+  int folders = 0;
+  for (int second = 7; second <= RunningClock().second; ++second)
+    folders += testing::FileExists(Slashed(program.path() + u"/2011_03_05_1432_" + ZeroPadded(second, 2) + u"/a.jpg"));
+  EXPECT_EQ(folders, 3);
   EXPECT_EQ(TextOf(HistoryFilePath(program.path())).rfind(u"\xFEFF" u"2011/03/05 14:32:", 0), 0u);
 }
 
