@@ -9,6 +9,7 @@
 #include "app/web_pages.h"
 #include "app/window_placement.h"
 #include "batch/drop_list.h"
+#include "batch/win32/processing_dialog.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/color_picker.h"
 #include "dialogs/outline_shadow_dialog.h"
@@ -68,6 +69,7 @@ bool HandleOptionItem(UINT id) {
 
 void SetView(bool compact) {
   Settings().compactView = compact ? 1 : 0;
+  NoteViewMode(compact);
   FitClientArea(appState.mainWindow);
   MarkView(compact);
   WriteViewLetter(U16(AppFolder()), compact);

@@ -30,10 +30,11 @@ void OnCreate(HWND window) {
   RefreshSwatches();
   RefreshAllMenuMarks();
   WriteViewLetter(folder, appState.currentSettings.compactView != 0);
-  // Quoted paths on the command line: their batch runs before the window
-  // creation returns, with the saved options already in force.
-  if (!appState.commandArgs.empty())
-    RunBatchWithProgress(window, DropList::FromArgumentText(U16(appState.commandArgs)));
+  // Paths on the command line (a drop on the program's icon, "Send to"):
+  // their batch runs before the window creation returns, with the saved
+  // options already in force.
+  DropList arguments = DropList::FromArgumentText(U16(appState.commandArgs));
+  if (arguments.Count() > 0) RunBatchWithProgress(window, std::move(arguments));
 }
 
 void OnDestroy() {

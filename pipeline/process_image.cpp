@@ -1,5 +1,6 @@
 #include "pipeline/process_image.h"
 
+#include <atomic>
 #include <new>
 #include <string_view>
 
@@ -24,18 +25,17 @@ struct Conversion {
   JpegErrorManager err;
   jpeg_decompress_struct decoder{};
   jpeg_compress_struct encoder{};
-  bool decoderCreated = false;
-  bool encoderCreated = false;
   platform::File source;
   platform::File output;
   std::u16string outputPath;
-  std::u16string workingPath;  // outputPath + ".part" while it is written
+  std::u16string workingPath;  // a short name of its own while it is written
   bool outputCreated = false;
   bool outputComplete = false;
   ImageRows image;
   ImageRows turned;
   OutlineShadowWorkspace workspace;
-  std::u16string text = kProcessError;
+  std::u16string text;
+  char16_t sizeText[64] = {};  // the success line, made without the heap
 
   Conversion() = default;
   Conversion(const Conversion&) = delete;
@@ -44,15 +44,27 @@ struct Conversion {
     turned.Free();
     image.Free();
     workspace.Free();
-    if (decoderCreated) jpeg_destroy_decompress(&decoder);
-    if (encoderCreated) jpeg_destroy_compress(&encoder);
+    // Safe on the zeroed records and on half-made ones alike: only what the
+    // library's memory manager holds is freed.
+    jpeg_destroy_decompress(&decoder);
+    jpeg_destroy_compress(&encoder);
     source.Close();
     output.Close();
-    if (outputCreated && !outputComplete) platform::DeleteFileAt(workingPath);
+    if (outputCreated && !outputComplete) {
+      try {
+        platform::DeleteFileAt(workingPath);
+      } catch (const std::bad_alloc&) {
+        // no memory for the path's native form: the working file stays
+      }
+    }
   }
 };
 
 enum class Outcome { kConverted, kFailed, kLibraryError };
+
+// Numbers the working names of this process's conversions, so that several
+// conversions of one batch may write into its folder at once.
+std::atomic<std::uint32_t> workingNameCounter{0};
 
 std::u16string FailureText(std::u16string_view verb, std::u16string_view fileName,
                            std::u16string_view message) {
@@ -99,11 +111,33 @@ void ConvertFourComponentRows(std::uint8_t* const* rows, std::uint32_t width, st
   }
 }
 
-bool BuildOutputPath(Conversion& c, const std::u16string& dstFolder, std::u16string_view fileName) {
+// "%u x %u -> %u x %u" into `out` (64 units), without allocating.
+void FormatSizeText(char16_t* out, std::uint32_t w0, std::uint32_t h0, std::uint32_t w1,
+                    std::uint32_t h1) {
+  const std::uint32_t numbers[4] = {w0, h0, w1, h1};
+  const char16_t* const separators[4] = {u" x ", u" -> ", u" x ", u""};
+  for (int i = 0; i < 4; ++i) {
+    char16_t digits[10];
+    int n = 0;
+    std::uint32_t v = numbers[i];
+    do {
+      digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    while (n > 0) *out++ = digits[--n];
+    for (const char16_t* p = separators[i]; *p != 0; ++p) *out++ = *p;
+  }
+  *out = 0;
+}
+
+// The output's own path, and the short working name it is written under:
+// "~N.part" is never a JPEG name, so never another output, and never takes a
+// name of 255 units past the limit.
+bool BuildOutputPath(Conversion& c, const std::u16string& dstFolder, std::u16string_view outputName) {
   try {
-    c.outputPath.reserve(dstFolder.size() + fileName.size() + 2);
-    c.outputPath.assign(dstFolder).append(u"\\").append(fileName);
-    c.workingPath = c.outputPath + u".part";  // never a JPEG name, so never another output
+    c.outputPath.reserve(dstFolder.size() + outputName.size() + 2);
+    c.outputPath.assign(dstFolder).append(u"\\").append(outputName);
+    c.workingPath = dstFolder + u"\\~" + DecimalText(++workingNameCounter) + u".part";
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -113,12 +147,12 @@ bool BuildOutputPath(Conversion& c, const std::u16string& dstFolder, std::u16str
 // The library calls of one conversion, in their order. A fatal library error
 // jumps back to the setjmp below; nothing here owns anything, `c` does.
 Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16string_view fileName,
-                      const std::u16string& dstFolder, OutputSettings& settings) {
+                      const std::u16string& dstFolder, std::u16string_view outputName,
+                      OutputSettings& settings) {
   if (setjmp(c.err.jump)) return Outcome::kLibraryError;
 
   c.decoder.err = SetUpErrorManager(c.err);
   jpeg_create_decompress(&c.decoder);
-  c.decoderCreated = true;
   LimitDecoder(&c.decoder);
 
   c.source = platform::OpenForReading(sourcePath);
@@ -183,9 +217,8 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
 
   c.encoder.err = SetUpErrorManager(c.err);
   jpeg_create_compress(&c.encoder);
-  c.encoderCreated = true;
 
-  if (!BuildOutputPath(c, dstFolder, fileName)) {
+  if (!BuildOutputPath(c, dstFolder, outputName)) {
     c.text = u"Failed to allocate memory. (ProcessImage() #3)";
     return Outcome::kFailed;
   }
@@ -221,32 +254,44 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   c.workspace.Free();
 
   // Source size, then the decoded size before any turn.
-  c.text = DecimalText(c.decoder.image_width) + u" x " + DecimalText(c.decoder.image_height) +
-           u" -> " + DecimalText(width) + u" x " + DecimalText(height);
+  FormatSizeText(c.sizeText, c.decoder.image_width, c.decoder.image_height, width, height);
   return Outcome::kConverted;
 }
 
 }  // namespace
 
 bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
-                  const std::u16string& dstFolder, OutputSettings settings) {
+                  const std::u16string& dstFolder, OutputSettings settings,
+                  std::u16string_view outputName) {
   CopyToBuffer(resultText, kResultTextUnits, kProcessError);
   const std::u16string_view fileName = std::u16string_view(sourcePath).substr(FileNameStart(sourcePath));
   if (!HasJpegExtension(fileName)) {
     CopyToBuffer(resultText, kResultTextUnits, u"UNSUPPORTED FILE");
     return false;
   }
+  if (outputName.empty()) outputName = fileName;
 
+  // A text or path whose memory cannot be had ends this file with the general
+  // text; the conversion's owner still releases everything.
   Conversion c;
-  const Outcome outcome = RunConversion(c, sourcePath, fileName, dstFolder, settings);
-  if (outcome == Outcome::kLibraryError) {
-    c.text = FailureText(c.err.failedInDecoder ? u"decode" : u"encode", fileName,
-                         Utf8ToUtf16(c.err.fatalMessage));
-  } else if (outcome == Outcome::kConverted && c.err.warned) {
-    // A damaged source still converts, but its line says what the library saw.
-    c.text += u" (warning: " + Utf8ToUtf16(c.err.firstWarning) + u")";
+  Outcome outcome = Outcome::kFailed;
+  try {
+    outcome = RunConversion(c, sourcePath, fileName, dstFolder, outputName, settings);
+    if (outcome == Outcome::kLibraryError) {
+      c.text = FailureText(c.err.failedInDecoder ? u"decode" : u"encode", fileName,
+                           Utf8ToUtf16(c.err.fatalMessage));
+    } else if (outcome == Outcome::kConverted) {
+      c.text = c.sizeText;
+      // A damaged source still converts, but its line says what the library saw.
+      if (c.err.warned) c.text += u" (warning: " + Utf8ToUtf16(c.err.firstWarning) + u")";
+    }
+    CopyToBuffer(resultText, kResultTextUnits, c.text.empty() ? std::u16string_view(kProcessError) : c.text);
+  } catch (const std::bad_alloc&) {
+    // An output that got its own name is whole: only its line is shorter.
+    outcome = c.outputComplete ? Outcome::kConverted : Outcome::kFailed;
+    CopyToBuffer(resultText, kResultTextUnits,
+                 c.outputComplete ? std::u16string_view(c.sizeText) : std::u16string_view(kProcessError));
   }
-  CopyToBuffer(resultText, kResultTextUnits, c.text);
   return outcome == Outcome::kConverted;
 }
 

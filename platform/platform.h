@@ -63,6 +63,9 @@ File CreateForWriting(const std::u16string& path);
 // Opens a file for reading and writing, creating it when missing, sharing it
 // with nobody. `*created` tells whether this call made it.
 File OpenOrCreateForUpdate(const std::u16string& path, bool* created);
+// Whether the last open of this thread that failed was refused because
+// another holder shares the file with nobody (worth a retry a moment later).
+bool OpenWasRefusedBySharing();
 bool DeleteFileAt(const std::u16string& path);
 // Gives file `from` the name `to`, replacing a file of that name; false, with
 // both left as they were, when it cannot be done.
@@ -86,10 +89,9 @@ std::u16string QueryCurrentDirectory();
 std::u16string FullPath(const std::u16string& path);
 // `path` as this system writes paths for people (POSIX: "\" as "/").
 std::u16string DisplayPath(const std::u16string& path);
-// The whole command line as the OS keeps it, program path first. On POSIX,
-// made from the argument vector: each argument in double quotes, the program
-// as its full path.
-std::u16string QueryFullCommandLine();
+// The folder of the program file itself, without a final separator except
+// for a root; empty when it cannot be had.
+std::u16string QueryProgramFolder();
 
 // --- time -------------------------------------------------------------------
 
@@ -103,6 +105,7 @@ LocalTime QueryLocalTime();
 void SetLocalTimeSourceForTesting(LocalTime (*source)());
 // Milliseconds since some fixed moment; wraps after 49 days.
 std::uint32_t QueryTickCount();
+void SleepMilliseconds(std::uint32_t ms);
 
 // --- threads ----------------------------------------------------------------
 

@@ -16,6 +16,7 @@ namespace {
 constexpr wchar_t kTitleAnimation[] = L"Processing.........";  // "Processing" and nine dots
 
 std::atomic<bool> openOutputFolders{true};
+std::atomic<bool> viewIsCompact{false};
 
 // The worker's side of the dialog. Its calls come from the worker thread;
 // once the dialog has closed they reach no window.
@@ -40,6 +41,7 @@ class ProcessingHost : public BatchHost {
     if (SUCCEEDED(com)) CoUninitialize();
   }
   void Beep() override { platform::InformationBeep(); }
+  bool CompactViewNow(bool) override { return viewIsCompact.load(); }
   void Finished() override {
     if (HWND d = dialog.load()) PostMessageW(d, WM_COMMAND, IDOK, 0);
   }
@@ -105,6 +107,8 @@ INT_PTR CALLBACK ProcessingDialogProc(HWND dialog, UINT message, WPARAM wParam, 
 
 void SetOpenOutputFolders(bool open) { openOutputFolders.store(open); }
 
+void NoteViewMode(bool compact) { viewIsCompact.store(compact); }
+
 void WaitForRunningBatch() {
   if (!running.worker) return;
   while (running.started && !running.worker->Done()) {
@@ -121,6 +125,7 @@ void WaitForRunningBatch() {
 void RunBatchWithProgress(HWND owner, DropList list) {
   WaitForRunningBatch();
   running.settings.Set(appState.currentSettings);
+  NoteViewMode(appState.currentSettings.compactView != 0);
   running.host = std::make_unique<ProcessingHost>();
   running.worker = std::make_unique<BatchWorker>(std::move(list), running.settings, *running.host);
   DialogBoxParamW(appState.hostInstance, MAKEINTRESOURCEW(IDD_PROCESSING), owner, ProcessingDialogProc, 0);

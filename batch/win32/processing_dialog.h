@@ -17,6 +17,10 @@ void RunBatchWithProgress(HWND owner, DropList list);
 // thread's windows meanwhile.
 void WaitForRunningBatch();
 
+// The view mode the window shows now; a batch finishing after a change
+// writes it into the history file's letter.
+void NoteViewMode(bool compact);
+
 // Whether a finished batch asks the shell to open its output folder (on by
 // default; tests that drive many batches turn it off).
 void SetOpenOutputFolders(bool open);

@@ -42,9 +42,24 @@ std::u16string FullPath(const std::u16string& path) {
 
 std::u16string DisplayPath(const std::u16string& path) { return path; }
 
-std::u16string QueryFullCommandLine() {
-  const wchar_t* line = GetCommandLineW();
-  return line == nullptr ? std::u16string() : FromWide(line, wcslen(line));
+std::u16string QueryProgramFolder() {
+  // The buffer grows until the whole path fits (long paths included).
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD got = GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
+    if (got == 0) return std::u16string();
+    if (got < buffer.size()) {
+      buffer.resize(got);
+      break;
+    }
+    if (buffer.size() >= 32768) return std::u16string();
+    buffer.resize(buffer.size() * 2);
+  }
+  std::size_t cut = buffer.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return std::u16string();
+  // "C:\prog.exe" keeps its root's separator.
+  if (cut == 0 || buffer[cut - 1] == L':') ++cut;
+  return FromWide(buffer.c_str(), cut);
 }
 
 namespace {
@@ -70,6 +85,8 @@ LocalTime QueryLocalTime() {
 void SetLocalTimeSourceForTesting(LocalTime (*source)()) { testTimeSource.store(source); }
 
 std::uint32_t QueryTickCount() { return GetTickCount(); }
+
+void SleepMilliseconds(std::uint32_t ms) { Sleep(ms); }
 
 // --- threads ----------------------------------------------------------------
 

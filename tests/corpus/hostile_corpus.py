@@ -381,7 +381,8 @@ def windows_path(path):
 
 def wine(launcher, program, fixtures, work):
     """The corpus in one batch through the Windows program under Wine, its
-    paths quoted on the program's command line."""
+    paths on the program's command line as Wine writes them (quoted only where
+    they hold a blank)."""
     corpus = os.path.join(work, "corpus")
     entries = generate(corpus, "%s %s" % (shlex.quote(WINE_RUN), shlex.quote(fixtures)))
     folder = os.path.join(work, "program")

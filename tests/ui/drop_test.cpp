@@ -193,6 +193,24 @@ TEST_F(DropTest, ADropWhileACancelledBatchFinishesWaitsForIt) {
   platform::SetLocalTimeSourceForTesting(nullptr);
 }
 
+// After "中断" the window works again while the worker finishes its file: a
+// view change then is what the history file keeps, not the view the batch
+// started with.
+TEST_F(DropTest, AViewChangeDuringACancelledBatchsTailIsKept) {
+  ASSERT_NE(Open(), nullptr);
+  DropAndCancel(u's', false);
+  ASSERT_NE(cancelTarget, nullptr);
+  ASSERT_FALSE(appState.currentSettings.compactView);
+  Command(IDM_VIEW_COMPACT);  // while the worker still converts
+  WaitForRunningBatch();
+  const std::u16string history = ReadUtf16File(HistoryFilePath(folder()));
+  ASSERT_NE(history.find(u"処理が中断されました"), std::u16string::npos);
+  EXPECT_EQ(history.back() & 1, 1) << "the letter of the large view";
+  OutputSettings s;
+  ReadViewMode(folder(), s);
+  EXPECT_TRUE(s.compactView);
+}
+
 TEST_F(DropTest, ExitRightAfterACancelStillCompletesTheHistoryEntry) {
   ASSERT_NE(Open(), nullptr);
   DropAndCancel(u'r', true);
