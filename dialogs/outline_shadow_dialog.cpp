@@ -199,7 +199,7 @@ INT_PTR CALLBACK OutlineShadowDialogProc(HWND dialog, UINT message, WPARAM wPara
 
   OnMessage(dialog, message, wParam, lParam, p);
   if (p.Differs(snapshot)) {
-    PickRandomColors(p);  // any change at all draws fresh random colours
+    PickRandomColors(p, GetTickCount());  // any change at all draws fresh random colours
     SetRadios(dialog, p);
     SetValueTexts(dialog, p);
     InvalidateRect(dialog, nullptr, FALSE);

@@ -213,7 +213,7 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   const bool singleChannel = settings.colorMode == kColorGrayscale || bytesPerPixel == 1;
 
   ApplyEffectChain(rows, static_cast<int>(width), static_cast<int>(height), singleChannel, settings,
-                   c.workspace);
+                   c.workspace, platform::QueryTickCount());
 
   c.encoder.err = SetUpErrorManager(c.err);
   jpeg_create_compress(&c.encoder);
