@@ -39,6 +39,27 @@ void QuarterTurn(bool clockwise, std::uint8_t* const* target, const std::uint8_t
   }
 }
 
+// Across a diagonal: transpose (top-left to bottom-right) takes (x, y) from
+// source (y, x); transverse (the other diagonal) from (width-1-y, height-1-x).
+template <int N>
+void DiagonalFlip(bool transverse, std::uint8_t* const* target, const std::uint8_t* const* source,
+                  int width, int height) {
+  for (int ty0 = 0; ty0 < width; ty0 += kTile) {
+    const int ty1 = ty0 + kTile < width ? ty0 + kTile : width;
+    for (int tx0 = 0; tx0 < height; tx0 += kTile) {
+      const int tx1 = tx0 + kTile < height ? tx0 + kTile : height;
+      for (int ty = ty0; ty < ty1; ++ty) {
+        std::uint8_t* out = target[ty];
+        for (int tx = tx0; tx < tx1; ++tx) {
+          const std::uint8_t* in = transverse ? source[height - 1 - tx] + std::size_t(width - 1 - ty) * N
+                                              : source[tx] + std::size_t(ty) * N;
+          CopyPixel<N>(out + std::size_t(tx) * N, in);
+        }
+      }
+    }
+  }
+}
+
 template <int N>
 void MirrorRow(std::uint8_t* out, const std::uint8_t* in, int width) {
   for (int x = 0; x < width; ++x) CopyPixel<N>(out + std::size_t(x) * N, in + std::size_t(width - 1 - x) * N);
@@ -67,7 +88,33 @@ void Rotate(int mode, std::uint8_t* const* target, const std::uint8_t* const* so
   }
 }
 
+template <int N>
+void Orient(int orientation, std::uint8_t* const* target, const std::uint8_t* const* source, int width,
+            int height) {
+  switch (orientation) {
+    case 2: Rotate<N>(kFlipHorizontal, target, source, width, height); break;
+    case 3: Rotate<N>(kRotate180, target, source, width, height); break;
+    case 4: Rotate<N>(kFlipVertical, target, source, width, height); break;
+    case 5: DiagonalFlip<N>(false, target, source, width, height); break;
+    case 6: Rotate<N>(kRotateClockwise, target, source, width, height); break;
+    case 7: DiagonalFlip<N>(true, target, source, width, height); break;
+    case 8: Rotate<N>(kRotateCounterClockwise, target, source, width, height); break;
+    default: break;
+  }
+}
+
 }  // namespace
+
+bool OrientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+void OrientRows(int orientation, bool singleChannel, std::uint8_t* const* target,
+                const std::uint8_t* const* source, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  if (singleChannel)
+    Orient<1>(orientation, target, source, width, height);
+  else
+    Orient<3>(orientation, target, source, width, height);
+}
 
 void RotateRows(int mode, bool singleChannel, std::uint8_t* const* target,
                 const std::uint8_t* const* source, int width, int height) {
