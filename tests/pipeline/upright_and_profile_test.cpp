@@ -169,6 +169,14 @@ class UprightAndProfileTest : public ::testing::Test {
     return MakeJpeg(o);
   }
 
+  // A gradient stored sideways, tagged "turn clockwise" (orientation 6).
+  static std::vector<std::uint8_t> Sideways(int width, int height) {
+    FixtureOptions o;
+    o.width = width;
+    o.height = height;
+    return Tagged(o, ExifOptions{});
+  }
+
   ScratchFolder scratch_;
   std::u16string out_;
 };
@@ -196,24 +204,26 @@ TEST_F(UprightAndProfileTest, EveryOrientationEqualsDecodeTurnEncode) {
 }
 
 TEST_F(UprightAndProfileTest, EffectsSeeTheUprightPictureAndTheUsersTurnComesLast) {
-  FixtureOptions o;
-  o.width = 40;
-  o.height = 24;
-  ExifOptions exif;
-  exif.orientation = 6;
-  const std::vector<std::uint8_t> source = Tagged(o, exif);
+  const std::vector<std::uint8_t> source = Sideways(40, 24);
   OutputSettings s;
   s.scale = 0;
   s.quality = 0;
   s.contrast = kContrastAuto;
+  s.blur = kBlurSoftFocus;
+  s.specialEffect = kEffectOutlineShadow;
+  s.outlineShadow.background = kFillOriginal;
+  s.outlineShadow.outline = kFillCustom;
+  s.outlineShadow.outlineRgb = 0x2040C0;
+  s.outlineShadow.shadow = kFillBlack;
+  s.outlineShadow.outlineGrouping = 1;
   s.vignetteOn = true;
   s.vignetteShape = kShapeOuterEllipse;
-  s.rotation = kRotateClockwise;
+  s.rotation = kFlipHorizontal;  // a mirror after the quarter turn differs from one before it
   std::string text;
   const std::vector<std::uint8_t> output = Convert(u"e.jpg", source, s, &text);
   EXPECT_EQ(text, "40 x 24 -> 40 x 24");
   const DecodedJpeg d = DecodeJpeg(output);
-  EXPECT_EQ(d.width, 40);  // upright 24 x 40, then a quarter turn
+  EXPECT_EQ(d.width, 24);  // upright 24 x 40, then mirrored
   EXPECT_TRUE(output == Reference(source, 6, &s));
 }
 
@@ -263,12 +273,7 @@ TEST_F(UprightAndProfileTest, HostileExifConvertsAsUntaggedWithoutAWord) {
 }
 
 TEST_F(UprightAndProfileTest, AQuarterTurnCostsOnePictureMoreAtMost) {
-  FixtureOptions o;
-  o.width = 640;
-  o.height = 480;
-  ExifOptions exif;
-  exif.orientation = 6;
-  const std::vector<std::uint8_t> source = Tagged(o, exif);
+  const std::vector<std::uint8_t> source = Sideways(640, 480);
   // Two pictures and their row arrays; the slack is for what other tests
   // left cached (a vignette mask), far less than a row.
   const std::uint64_t pixels = 640 * 480 * 3, both = 2 * pixels + (480 + 640) * sizeof(void*);
