@@ -228,8 +228,10 @@ def generate(folder, fixtures):
     c.add("zero_width.jpg", with_size(baseline, 0, 212), ("failed",), "width 0")
 
     # Size bombs: declared sizes far beyond the data, scans and markers by the thousand.
-    c.add("bomb_65500x65500.jpg", with_size(baseline, 65500, 65500), ("memory",),
-          "65500 x 65500 baseline (fails at 1/2 and 1/1, converts at 1/8)")
+    # At 1/2 its 3 GB of rows pass the budget of a 2 GiB address space but fit
+    # that of the large-address-aware program on 64-bit Windows (4 GiB).
+    c.add("bomb_65500x65500.jpg", with_size(baseline, 65500, 65500), ("memory", "warning"),
+          "65500 x 65500 baseline (fails at 1/1; at 1/2 only with 2 GiB of address space)")
     c.add("bomb_65500x65500_progressive.jpg", with_size(progressive, 65500, 65500), ("failed",),
           "65500 x 65500 progressive: coefficients past the decoder's cap")
     c.add("bomb_65500x1.jpg", with_size(baseline, 65500, 1), ("warning",), "65500 x 1")
