@@ -45,7 +45,9 @@ void WriteSidewaysPhoto() {
                                        0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
   std::ifstream in(photo, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  sideways = (outDir / "sideways.jpg").string();
+  // Beside, not in, the output folder: its output must not replace it.
+  fs::create_directories(outDir / "source");
+  sideways = (outDir / "source" / "sideways.jpg").string();
   std::ofstream out(sideways, std::ios::binary);
   out << bytes.substr(0, 2) << std::string(reinterpret_cast<const char*>(exif), sizeof exif) << bytes.substr(2);
 }
@@ -178,7 +180,10 @@ int MemoryChild(const std::string& source) {
   return ok ? 0 : 1;
 }
 
-void ReportMemory(const char* self, const std::string& source, const char* what) {
+// Measured before the benchmarks run: a spawned child starts from the
+// parent's peak resident size (the kernel carries it across the exec of a
+// vfork child), so after them it would report the benchmarks' peak.
+std::string MeasureMemory(const char* self, const std::string& source, const char* what) {
   // Decoded size from the header alone.
   jpeg_error_mgr err;
   jpeg_decompress_struct d;
@@ -196,14 +201,16 @@ void ReportMemory(const char* self, const std::string& source, const char* what)
   const std::string dir = outDir.string();
   char* argv[] = {const_cast<char*>(self), const_cast<char*>("--memory-child"), const_cast<char*>(source.c_str()),
                   const_cast<char*>(dir.c_str()), nullptr};
-  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) return;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) return "memory run: no child\n";
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   const double peak = usage.ru_maxrss * 1024.0;
   const double limit = 2.2 * decoded + 16.0 * 1024 * 1024;
-  std::printf("peak memory, 1/1 %s: %.1f MiB (decoded image %.1f MiB; target <= %.1f MiB) %s\n", what,
-              peak / 1048576, decoded / 1048576, limit / 1048576, peak <= limit ? "OK" : "MISSED");
+  char line[256];
+  std::snprintf(line, sizeof line, "peak memory, 1/1 %s: %.1f MiB (decoded image %.1f MiB; target <= %.1f MiB) %s\n", what,
+                peak / 1048576, decoded / 1048576, limit / 1048576, peak <= limit ? "OK" : "MISSED");
+  return line;
 }
 
 }  // namespace
@@ -219,6 +226,8 @@ int main(int argc, char** argv) {
   outDir = fs::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid()));
   fs::create_directories(outDir);
   WriteSidewaysPhoto();
+  const std::string memory = MeasureMemory(argv[0], photo, "with a quarter turn") +
+                             MeasureMemory(argv[0], sideways, "of the sideways photo with a quarter turn");
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -237,8 +246,7 @@ int main(int argc, char** argv) {
       std::printf("1/%-6s %12.1f %12.1f %8.3f %s\n", scale, ours, limit, ours / limit, ours / limit <= 1.05 ? "OK" : "MISSED");
   }
   std::printf("\n");
-  ReportMemory(argv[0], photo, "with a quarter turn");
-  ReportMemory(argv[0], sideways, "of the sideways photo with a quarter turn");
+  std::printf("%s", memory.c_str());
   fs::remove_all(outDir);
   benchmark::Shutdown();
   return 0;
