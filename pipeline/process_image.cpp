@@ -238,7 +238,8 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   c.image.Free();
   c.workspace.Free();
 
-  // Source size, then the decoded size before any turn (the upright one too).
+  // Source size, then the decoded size as stored: before the upright turn
+  // and the user's turn alike.
   c.text = DecimalText(c.decoder.image_width) + u" x " + DecimalText(c.decoder.image_height) +
            u" -> " + DecimalText(decodedWidth) + u" x " + DecimalText(decodedHeight);
   return Outcome::kConverted;
