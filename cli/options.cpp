@@ -415,6 +415,12 @@ label (e.g. セピアx2) or the index in the program's list (e.g. --color 12).
 The effect and its parameters are not kept in the history file. Ctrl+C stops
 after the file being converted; the report and the history entry then say so.
 
+Photos stand upright: a file whose EXIF orientation says it was stored
+sideways is turned before the effects, and --rotate turns the upright photo.
+A colour profile (ICC) is carried into the output when its colour model stays
+(not for --color grayscale on colour photos, nor for CMYK files); nothing else
+of the metadata is written (no camera, location, dates or thumbnail).
+
 Exit status: 0 when every FILE was converted, 1 when some were not (or the
 batch was stopped), 2 when the batch could not start.
 )";

@@ -7,6 +7,7 @@
 #include "effects/effect_chain.h"
 #include "effects/gray_level.h"
 #include "pipeline/file_name.h"
+#include "pipeline/photo_metadata.h"
 #include "pipeline/rotate.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -34,6 +35,7 @@ struct Conversion {
   ImageRows image;
   ImageRows turned;
   OutlineShadowWorkspace workspace;
+  IccProfile profile;  // the source's, when the output keeps its colour model
   std::u16string text;
   char16_t sizeText[64] = {};  // the success line, made without the heap
 
@@ -144,6 +146,18 @@ bool BuildOutputPath(Conversion& c, const std::u16string& dstFolder, std::u16str
   }
 }
 
+// The photo made upright by its EXIF orientation, and its colour profile
+// kept when the output has the source's colour model (colour from colour,
+// grey from grey). False, with the text set, when the turn found no memory.
+bool OrientAndKeepProfile(Conversion& c, int bytesPerPixel, std::uint32_t& width, std::uint32_t& height) {
+  if (bytesPerPixel == c.decoder.num_components) c.profile.Read(&c.decoder);
+  if (!TurnUpright(c.image, ReadOrientation(&c.decoder), width, height, bytesPerPixel)) {
+    c.text = u"Failed to allocate memory. (ProcessImage() #2)";
+    return false;
+  }
+  return true;
+}
+
 // The library calls of one conversion, in their order. A fatal library error
 // jumps back to the setjmp below; nothing here owns anything, `c` does.
 Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16string_view fileName,
@@ -161,6 +175,7 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
     return Outcome::kFailed;
   }
   AttachHandleSource(&c.decoder, &c.source);
+  SaveMetadataMarkers(&c.decoder);
   jpeg_read_header(&c.decoder, TRUE);
   c.decoder.scale_num = 1;
   c.decoder.scale_denom = static_cast<unsigned>(ScaleDenominator(settings.scale));
@@ -174,8 +189,9 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   // converter cannot take fails before a progressive one is read whole.
   jpeg_calc_output_dimensions(&c.decoder);
 
-  const std::uint32_t width = c.decoder.output_width;
-  const std::uint32_t height = c.decoder.output_height;
+  std::uint32_t width = c.decoder.output_width;    // upright once the rows are read
+  std::uint32_t height = c.decoder.output_height;
+  const std::uint32_t decodedWidth = width, decodedHeight = height;
   const int components = c.decoder.output_components;
   if (components != 1 && components != 3 && components != 4) {
     c.text = FailureText(u"decode", fileName,
@@ -211,6 +227,8 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
                              bytesPerPixel == 1);
   }
   const bool singleChannel = settings.colorMode == kColorGrayscale || bytesPerPixel == 1;
+  if (!OrientAndKeepProfile(c, bytesPerPixel, width, height)) return Outcome::kFailed;
+  rows = c.image.rows();
 
   ApplyEffectChain(rows, static_cast<int>(width), static_cast<int>(height), singleChannel, settings,
                    c.workspace, platform::QueryTickCount());
@@ -238,7 +256,7 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   jpeg_set_quality(&c.encoder, QualityValue(settings.quality), TRUE);
 
   if (!CompressRotated(&c.encoder, rows, static_cast<int>(width), static_cast<int>(height),
-                       settings.rotation, c.turned))
+                       settings.rotation, c.turned, &c.profile))
     return Outcome::kFailed;  // the text stays the general one
 
   jpeg_finish_decompress(&c.decoder);
@@ -253,8 +271,9 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   c.image.Free();
   c.workspace.Free();
 
-  // Source size, then the decoded size before any turn.
-  FormatSizeText(c.sizeText, c.decoder.image_width, c.decoder.image_height, width, height);
+  // Source size, then the decoded size as stored: before the upright turn
+  // and the user's turn alike.
+  FormatSizeText(c.sizeText, c.decoder.image_width, c.decoder.image_height, decodedWidth, decodedHeight);
   return Outcome::kConverted;
 }
 
@@ -296,7 +315,7 @@ bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
 }
 
 bool CompressRotated(j_compress_ptr encoder, std::uint8_t* const* rows, int width, int height,
-                     int rotation, ImageRows& turned) {
+                     int rotation, ImageRows& turned, const IccProfile* profile) {
   const bool quarter = rotation == kRotateClockwise || rotation == kRotateCounterClockwise;
   const int targetWidth = quarter ? height : width;
   const int targetHeight = quarter ? width : height;
@@ -312,6 +331,7 @@ bool CompressRotated(j_compress_ptr encoder, std::uint8_t* const* rows, int widt
     output = turned.rows();
   }
   jpeg_start_compress(encoder, TRUE);
+  if (profile != nullptr) profile->Write(encoder);
   jpeg_write_scanlines(encoder, output, static_cast<JDIMENSION>(targetHeight));
   turned.Free();
   return true;

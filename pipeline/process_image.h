@@ -8,6 +8,7 @@
 
 #include "pipeline/image_rows.h"
 #include "pipeline/jpeg_io.h"
+#include "pipeline/photo_metadata.h"
 #include "settings/output_settings.h"
 
 namespace korvane {
@@ -25,8 +26,9 @@ bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
 // Writes `rows` (width x height, the encoder's input_components bytes a pixel)
 // through `encoder`, turned by `rotation` on the way. `turned` is the caller's
 // slot for the turned copy, so that a library error can still free it.
+// `profile`, when given, goes into the output right after its header.
 // False when the turned copy could not be had; the encoder is then not started.
 bool CompressRotated(j_compress_ptr encoder, std::uint8_t* const* rows, int width, int height,
-                     int rotation, ImageRows& turned);
+                     int rotation, ImageRows& turned, const IccProfile* profile = nullptr);
 
 }  // namespace korvane

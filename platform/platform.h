@@ -107,6 +107,16 @@ void SetLocalTimeSourceForTesting(LocalTime (*source)());
 std::uint32_t QueryTickCount();
 void SleepMilliseconds(std::uint32_t ms);
 
+// --- memory -----------------------------------------------------------------
+
+// The address space the process has for its own use. Win32: the total
+// virtual size GlobalMemoryStatusEx reports (2 GiB for a 32-bit program, 4 GiB
+// for a large-address-aware one on 64-bit Windows). POSIX: a stand-in for the
+// 32-bit product on 32-bit Windows, 2 GiB.
+std::uint64_t QueryAddressSpaceBytes();
+// Replaces the answer of QueryAddressSpaceBytes (0: the real one again).
+void SetAddressSpaceForTesting(std::uint64_t bytes);
+
 // --- threads ----------------------------------------------------------------
 
 // One thread running `body`. Move-only; the owner joins it (the destructor

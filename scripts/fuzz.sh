@@ -28,6 +28,21 @@ cjpeg -progressive "$out/seed.ppm" > "$seeds/progressive.jpg"
 cjpeg -arithmetic -sample 1x1 "$out/seed.ppm" > "$seeds/arithmetic.jpg"
 cjpeg -restart 1B -sample 2x1 "$out/seed.ppm" > "$seeds/restart.jpg"
 cjpeg -grayscale -progressive "$out/seed.ppm" > "$seeds/gray.jpg"
+# Photos with metadata the converter reads: EXIF orientations in both byte
+# orders, a colour profile in two chunks, both together.
+python3 - "$seeds" <<'PY'
+import os, sys
+sys.path.insert(0, "tests/corpus")
+from hostile_corpus import exif_segment, icc_chunks, with_segments
+seeds = sys.argv[1]
+base = open(os.path.join(seeds, "baseline.jpg"), "rb").read()
+profile = bytes((i * 7) & 255 for i in range(3000))
+for name, segs in (("exif_6_big.jpg", [(0xE1, exif_segment(6))]),
+                   ("exif_5_little.jpg", [(0xE1, exif_segment(5, big=False, next_ifd=26))]),
+                   ("icc_two_chunks.jpg", [(0xE2, c) for c in icc_chunks(profile, 2000)]),
+                   ("exif_8_icc.jpg", [(0xE1, exif_segment(8))] + [(0xE2, c) for c in icc_chunks(profile, 4000)])):
+    open(os.path.join(seeds, name), "wb").write(with_segments(base, segs))
+PY
 
 echo "=== harnesses: build (preset fuzz)"
 { cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; } >"$out/build.log" 2>&1 ||

@@ -11,8 +11,11 @@
 
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "platform/write_hook.h"
 
 namespace korvane::platform {
+
+std::uint64_t OwnAddressSpaceBytes() { return 2ull << 30; }  // the 32-bit product's, as a stand-in
 
 std::u16string QueryCurrentDirectory() {
   std::string buffer(PATH_MAX, '\0');

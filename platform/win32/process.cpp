@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "platform/write_hook.h"
 
 namespace korvane::platform {
 namespace {
@@ -112,6 +113,13 @@ bool Thread::Start(std::function<void()> body) {
   }
   native_ = static_cast<std::intptr_t>(handle);
   return true;
+}
+
+std::uint64_t OwnAddressSpaceBytes() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status)) return 2ull << 30;
+  return status.ullTotalVirtual;
 }
 
 void Thread::Join() {

@@ -372,7 +372,7 @@ TEST(OutlineShadow, NoMemoryForPlanesSkipsTheLayersOnly) {
     for (int x = 3; x < 9; ++x) p.At(x, y)[0] = p.At(x, y)[1] = p.At(x, y)[2] = 10;
   SetImageBudget(0);
   RunEffect(p, Layers(kFillWhite, kFillBlack, kFillBlack));
-  SetImageBudget(kImageBudgetBytes);
+  SetImageBudget(kImageBudgetFromAddressSpace);
   for (auto& r : p.data)
     for (auto v : r) ASSERT_EQ(v, 255);
 }

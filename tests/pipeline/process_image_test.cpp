@@ -36,7 +36,7 @@ Outcome Convert(const std::u16string& source, const std::u16string& dstFolder, c
 class ProcessImageTest : public ::testing::Test {
  protected:
   void SetUp() override { out_ = scratch_.MakeSubfolder(u"out"); }
-  void TearDown() override { SetImageBudget(kImageBudgetBytes); }
+  void TearDown() override { SetImageBudget(kImageBudgetFromAddressSpace); }
 
   std::u16string Source(const std::u16string& name, const std::vector<std::uint8_t>& bytes) {
     const std::u16string path = scratch_.File(name);
@@ -232,7 +232,7 @@ TEST_F(ProcessImageTest, MemoryShortagesFailTheFileAlone) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.text, c.text);
     EXPECT_FALSE(testing::FileExists(Output(u"big.jpg"))) << c.text;  // no empty or partial file
-    SetImageBudget(kImageBudgetBytes);
+    SetImageBudget(kImageBudgetFromAddressSpace);
     ExpectNextFileConverts();
   }
 }

@@ -37,6 +37,11 @@ def main(argv):
             expect(z.read(top + "KorvaneResize.exe") == f.read(), "the program as built")
         with open(cli, "rb") as f:
             expect(z.read(top + "korvane-resize.exe") == f.read(), "the command-line tool as built")
+        program = z.read(top + "KorvaneResize.exe")
+        pe = int.from_bytes(program[0x3C:0x40], "little")
+        characteristics = int.from_bytes(program[pe + 22:pe + 24], "little")
+        expect(program[pe:pe + 4] == b"PE\0\0" and characteristics & 0x20,
+               "the program linked large-address-aware (4 GiB on 64-bit Windows)")
         with open(manual, "rb") as f:
             expect(z.read(top + "マニュアル.mht") == f.read(), "the manual as built")
 
