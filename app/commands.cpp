@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "app/app_state.h"
+#include "app/hand_over.h"
 #include "app/main_window.h"
 #include "app/menu_marks.h"
 #include "app/option_menu.h"
@@ -135,7 +136,7 @@ bool HandleMenuCommand(HWND window, UINT id) {
       s.specialEffect = kEffectOutlineShadow;
       Redraw(true);
       MarkSpecialEffect(s.specialEffect, false);
-      OutlineShadowDialog(window, s);
+      OutlineShadowDialog(DialogHostOver(window), s);
       return true;
     case IDM_RESET_OPTIONS:
       s.Reset();
@@ -146,7 +147,7 @@ bool HandleMenuCommand(HWND window, UINT id) {
       PrependHistoryEntry(U16(AppFolder()), s, 0, 0, false, std::nullopt, platform::QueryLocalTime());
       return true;
     case IDM_OPTIONS_DIALOG:
-      OutputOptionsDialog(window);
+      OutputOptionsDialog(DialogHostOver(window), s);
       RefreshAllMenuMarks();
       RefreshSwatches();
       Redraw(true);
@@ -165,7 +166,7 @@ bool HandleMenuCommand(HWND window, UINT id) {
       OpenInShell(kGalleryPageAddress);
       return true;
     case IDM_ABOUT:
-      ShowAboutDialog(window);
+      ShowAboutDialog(DialogHostOver(window));
       return true;
     default:
       return false;

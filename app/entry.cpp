@@ -1,7 +1,6 @@
 #include "app/entry.h"
 
 #include <commctrl.h>
-#include <objbase.h>
 
 #include "app/app_state.h"
 #include "app/window_placement.h"
@@ -9,6 +8,7 @@
 #include "batch/win32/processing_dialog.h"
 #include "history/history_file.h"
 #include "resource_ids.h"
+#include "win32/scoped_win.h"
 
 namespace korvane {
 namespace {
@@ -47,15 +47,6 @@ bool WaitForFirstCopyToEnd(HANDLE mutex) {
   return false;
 }
 
-// COM, apartment-threaded, for the thread's whole life: the shell wants it
-// before it opens anything.
-struct ComApartment {
-  HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  ~ComApartment() {
-    if (SUCCEEDED(result)) CoUninitialize();
-  }
-};
-
 }  // namespace
 
 int RunApplication(HINSTANCE instance, const wchar_t* args, int showMode) {
@@ -70,7 +61,9 @@ int RunApplication(HINSTANCE instance, const wchar_t* args, int showMode) {
 
   UniqueKernelHandle mutex(CreateMutexW(nullptr, TRUE, kInstanceMutexName));
   if (GetLastError() == ERROR_ALREADY_EXISTS && !WaitForFirstCopyToEnd(mutex.get())) return 0;
-  const ComApartment com;
+  // COM, apartment-threaded, for the thread's whole life: the shell wants it
+  // before it opens anything.
+  const ScopedCom com;
 
   ReadViewMode(QueryAppFolder(U16(appState.commandArgs)), appState.currentSettings);
   if (CreateMainWindow(showMode) == nullptr) {

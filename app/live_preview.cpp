@@ -127,14 +127,12 @@ void DrawPreview(HDC dc) {
   if (ImageBytes(dc, bitmap, format) == static_cast<std::size_t>(width) * height * 3)
     RenderIfNeeded(dc, bitmap, format, width, height);
 
-  HDC memory = CreateCompatibleDC(dc);
-  const HGDIOBJ old = SelectObject(memory, bitmap);
+  const MemoryDC memory(dc);
+  const SelectionGuard selected(memory.get(), bitmap);
   if (appState.currentSettings.compactView)
-    BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
   else
-    StretchBlt(dc, 0, 0, 2 * width, 2 * height, memory, 0, 0, width, height, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+    StretchBlt(dc, 0, 0, 2 * width, 2 * height, memory.get(), 0, 0, width, height, SRCCOPY);
 }
 
 void DeletePreviewBitmap() { preview.sampleBitmap.reset(); }

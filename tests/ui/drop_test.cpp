@@ -85,7 +85,7 @@ TEST_F(DropTest, ADropBecomesOneBatchWithReportAndHistory) {
   EXPECT_NE(report.find(u"UNSUPPORTED FILE"), std::u16string::npos);
   const std::u16string history = ReadUtf16File(HistoryFilePath(folder()));
   EXPECT_NE(history.find(u"2/4"), std::u16string::npos) << std::string(history.begin(), history.end());
-  EXPECT_EQ(appState.progressDialog, nullptr);
+  EXPECT_EQ(ProcessingDialogWindow(), nullptr);
 }
 
 // What the processing dialog showed while entry 2 was under way.
@@ -104,7 +104,7 @@ std::wstring ItemText(HWND dialog, int id) {
 HWND cancelTarget = nullptr;
 bool cancelWithEsc = false;
 void CALLBACK CancelAtSecondEntry(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = appState.progressDialog;
+  HWND dialog = ProcessingDialogWindow();
   if (dialog == nullptr) return;
   const std::wstring index = ItemText(dialog, IDC_PROGRESS_INDEX);
   if (index.empty() || index == L"0" || index == L"1") return;
