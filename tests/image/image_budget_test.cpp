@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pipeline/image_rows.h"
+#include "image/image_rows.h"
 #include "platform/platform.h"
 
 namespace korvane {

@@ -1,4 +1,4 @@
-#include "pipeline/image_rows.h"
+#include "image/image_rows.h"
 
 #include <atomic>
 #include <cstdlib>
