@@ -116,11 +116,11 @@ void BatchWorker::RunSteps() {
     try {
       const std::optional<std::u16string> name = list_.Name(index);
       if (!name) continue;  // skipped without a look at the cancel flag
-      const std::u16string fileName = name->substr(FileNameOffset(*name));
+      const std::u16string fileName(FileNamePart(*name));
       host_.ShowIndex(DecimalText(static_cast<long long>(index) + 1));
       host_.ShowFileName(fileName);
       if (!headerWritten) {
-        out.sourceFolderText = name->substr(0, FileNameOffset(*name));
+        out.sourceFolderText = FolderPart(*name);
         WriteText(report, ReportHeaderText(out.batchTime, *out.sourceFolderText, out.count,
                                            settings_.Get()));
         headerWritten = true;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "pipeline/image_rows.h"
+#include "image/image_rows.h"
 #include "pipeline/jpeg_io.h"
 #include "pipeline/photo_metadata.h"
 #include "settings/output_settings.h"

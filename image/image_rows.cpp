@@ -1,4 +1,4 @@
-#include "pipeline/image_rows.h"
+#include "image/image_rows.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -29,6 +29,8 @@ void Refund(std::uint64_t bytes) { bytesInUse.fetch_sub(bytes); }
 std::uint64_t AddressSpaceImageBudget() { return platform::QueryAddressSpaceBytes() / 4 * 3; }
 
 void SetImageBudget(std::uint64_t bytes) { budget.store(bytes); }
+
+std::uint64_t ImageBytesInUse() { return bytesInUse.load(); }
 
 ImageRows& ImageRows::operator=(ImageRows&& other) noexcept {
   if (this != &other) {
