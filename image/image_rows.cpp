@@ -30,6 +30,8 @@ std::uint64_t AddressSpaceImageBudget() { return platform::QueryAddressSpaceByte
 
 void SetImageBudget(std::uint64_t bytes) { budget.store(bytes); }
 
+std::uint64_t ImageBudget() { return budget.load(); }
+
 std::uint64_t ImageBytesInUse() { return bytesInUse.load(); }
 
 ImageRows& ImageRows::operator=(ImageRows&& other) noexcept {
