@@ -28,8 +28,8 @@ const char16_t* const optionLabels[] = {
 static_assert(sizeof(optionLabels) / sizeof(optionLabels[0]) == kOptionLabelCount,
               "one label for every value of every enumeration, in the enumerations' order");
 
-const int scaleDenominators[4] = {1, 2, 4, 8};
-const int qualityValues[10] = {100, 90, 80, 70, 60, 50, 40, 30, 20, 10};
+const int scaleDenominators[kScaleCount] = {1, 2, 4, 8};
+const int qualityValues[kQualityCount] = {100, 90, 80, 70, 60, 50, 40, 30, 20, 10};
 
 void OutlineShadowSettings::Reset() {
   OutlineShadowSettings fresh;
@@ -80,19 +80,19 @@ VignetteColor VignetteChoice(const OutputSettings& s) {
   return kVignetteCustom;
 }
 
-const char16_t* OptionLabel(int base, int count, int value) {
-  if (value < 0 || value >= count) return u"";
-  return optionLabels[base + value];
+const char16_t* OptionLabel(OptionStretch stretch, int value) {
+  if (value < 0 || value >= stretch.count) return u"";
+  return optionLabels[stretch.base + value];
 }
 
-const char16_t* ContrastLabel(int v) { return OptionLabel(kContrastLabelBase, kContrastModeCount, v); }
-const char16_t* ColorModeLabel(int v) { return OptionLabel(kColorModeLabelBase, kColorModeCount, v); }
-const char16_t* BlurLabel(int v) { return OptionLabel(kBlurLabelBase, kBlurModeCount, v); }
-const char16_t* VignetteColorLabel(int v) { return OptionLabel(kVignetteColorLabelBase, kVignetteColorCount, v); }
-const char16_t* VignetteShapeLabel(int v) { return OptionLabel(kVignetteShapeLabelBase, kVignetteShapeCount, v); }
-const char16_t* VignetteThicknessLabel(int v) { return OptionLabel(kVignetteThicknessLabelBase, kVignetteThicknessCount, v); }
-const char16_t* RotationLabel(int v) { return OptionLabel(kRotationLabelBase, kRotationModeCount, v); }
-const char16_t* SpecialEffectLabel(int v) { return OptionLabel(kSpecialEffectLabelBase, kSpecialEffectCount, v); }
+const char16_t* ContrastLabel(int v) { return OptionLabel(kContrastLabels, v); }
+const char16_t* ColorModeLabel(int v) { return OptionLabel(kColorModeLabels, v); }
+const char16_t* BlurLabel(int v) { return OptionLabel(kBlurLabels, v); }
+const char16_t* VignetteColorLabel(int v) { return OptionLabel(kVignetteColorLabels, v); }
+const char16_t* VignetteShapeLabel(int v) { return OptionLabel(kVignetteShapeLabels, v); }
+const char16_t* VignetteThicknessLabel(int v) { return OptionLabel(kVignetteThicknessLabels, v); }
+const char16_t* RotationLabel(int v) { return OptionLabel(kRotationLabels, v); }
+const char16_t* SpecialEffectLabel(int v) { return OptionLabel(kSpecialEffectLabels, v); }
 
 int ScaleDenominator(int i) { return scaleDenominators[i < 0 ? 0 : i >= kScaleCount ? kScaleCount - 1 : i]; }
 int QualityValue(int i) { return qualityValues[i < 0 ? 0 : i >= kQualityCount ? kQualityCount - 1 : i]; }

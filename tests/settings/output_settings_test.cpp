@@ -131,7 +131,7 @@ TEST(OptionLabels, StretchesHoldTheExactTexts) {
   };
   for (const Case& c : cases) EXPECT_EQ(std::u16string(c.got), std::u16string(c.want));
   EXPECT_EQ(std::u16string(optionLabels[48]), u"輪郭と影");
-  EXPECT_EQ(std::u16string(optionLabels[kColorModeLabelBase + 15]), u"ネガ");
+  EXPECT_EQ(std::u16string(optionLabels[kColorModeLabels.base + 15]), u"ネガ");
 }
 
 TEST(ValueTables, ScaleAndQuality) {
