@@ -190,6 +190,31 @@ bool ParseVignette(const std::u16string& text, Change* change, std::u16string* e
   return true;
 }
 
+struct NamedLayer {
+  const char16_t* name;
+  LayerFields fields;
+};
+constexpr NamedLayer kNamedLayers[] = {{u"outline", kOutlineLayer}, {u"shadow", kShadowLayer}};
+
+// Hands the field that `key` names in one of the layers to the reader of its
+// kind; false when `key` names none.
+template <typename FillOf, typename ColorOf, typename LevelOf, typename FlagOf>
+bool LayerKey(const std::u16string& key, FillOf& fillOf, ColorOf& colorOf, LevelOf& levelOf, FlagOf& flagOf) {
+  for (const NamedLayer& layer : kNamedLayers) {
+    const std::u16string name = layer.name;
+    const LayerFields& l = layer.fields;
+    if (key == name) fillOf(l.fill.choice);
+    else if (key == name + u"-color") colorOf(l.fill.rgb);
+    else if (key == name + u"-level") levelOf(l.level);
+    else if (key == name + u"-grouping") flagOf(l.grouping);
+    else if (key == name + u"-smoothing") flagOf(l.smoothing);
+    else if (key == name + u"-before-blur") flagOf(l.beforeBlur);
+    else continue;
+    return true;
+  }
+  return false;
+}
+
 // KEY=VALUE[,KEY=VALUE...] over the outline-and-shadow parameters.
 bool ParseOutlineShadow(const std::u16string& text, std::vector<Change>* changes,
                         std::u16string* error) {
@@ -219,24 +244,14 @@ bool ParseOutlineShadow(const std::u16string& text, std::vector<Change>* changes
       ok = ParseFlag(value, &flag);
       c = [field, flag](OutputSettings& s) { s.outlineShadow.*field = flag; };
     };
-    if (key == u"background") fillOf(&OutlineShadowSettings::background);
-    else if (key == u"background-color") colorOf(&OutlineShadowSettings::backgroundRgb);
-    else if (key == u"outline") fillOf(&OutlineShadowSettings::outline);
-    else if (key == u"outline-color") colorOf(&OutlineShadowSettings::outlineRgb);
-    else if (key == u"outline-level") levelOf(&OutlineShadowSettings::outlineLevel);
-    else if (key == u"outline-grouping") flagOf(&OutlineShadowSettings::outlineGrouping);
-    else if (key == u"outline-smoothing") flagOf(&OutlineShadowSettings::outlineSmoothing);
-    else if (key == u"outline-before-blur") flagOf(&OutlineShadowSettings::outlineBeforeBlur);
-    else if (key == u"shadow") fillOf(&OutlineShadowSettings::shadow);
-    else if (key == u"shadow-color") colorOf(&OutlineShadowSettings::shadowRgb);
-    else if (key == u"shadow-level") levelOf(&OutlineShadowSettings::shadowLevel);
-    else if (key == u"shadow-grouping") flagOf(&OutlineShadowSettings::shadowGrouping);
-    else if (key == u"shadow-smoothing") flagOf(&OutlineShadowSettings::shadowSmoothing);
-    else if (key == u"shadow-before-blur") flagOf(&OutlineShadowSettings::shadowBeforeBlur);
+    // Each layer's keys are its name and the name with a suffix per field.
+    bool known = true;
+    if (key == u"background") fillOf(kBackgroundFill.choice);
+    else if (key == u"background-color") colorOf(kBackgroundFill.rgb);
     else if (key == u"outline-under-shadow") flagOf(&OutlineShadowSettings::outlineUnderShadow);
-    else if (key == u"shadow-takes-outline-color")
-      flagOf(&OutlineShadowSettings::shadowTakesOutlineColor);
-    else {
+    else if (key == u"shadow-takes-outline-color") flagOf(&OutlineShadowSettings::shadowTakesOutlineColor);
+    else known = LayerKey(key, fillOf, colorOf, levelOf, flagOf);
+    if (!known) {
       *error = u"--outline-shadow: unknown parameter \"" + key + u"\"";
       return false;
     }

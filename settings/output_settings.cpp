@@ -31,26 +31,41 @@ static_assert(sizeof(optionLabels) / sizeof(optionLabels[0]) == kOptionLabelCoun
 const int scaleDenominators[kScaleCount] = {1, 2, 4, 8};
 const int qualityValues[kQualityCount] = {100, 90, 80, 70, 60, 50, 40, 30, 20, 10};
 
+namespace {
+
+constexpr LayerFields kLayers[] = {kOutlineLayer, kShadowLayer};
+
+// The 19 fields in their order, with the padding of their alignment: a field
+// added to the record needs its place in Differs (and in Reset when it is a
+// random colour).
+static_assert(sizeof(OutlineShadowSettings) == 56, "the outline-and-shadow record's layout");
+
+template <typename T>
+bool Same(const OutlineShadowSettings& a, const OutlineShadowSettings& b, T OutlineShadowSettings::*field) {
+  return a.*field == b.*field;
+}
+
+bool SameFill(const OutlineShadowSettings& a, const OutlineShadowSettings& b, const FillFields& f) {
+  return Same(a, b, f.choice) && Same(a, b, f.rgb) && Same(a, b, f.randomRgb);
+}
+
+bool SameLayer(const OutlineShadowSettings& a, const OutlineShadowSettings& b, const LayerFields& l) {
+  return SameFill(a, b, l.fill) && Same(a, b, l.level) && Same(a, b, l.grouping) &&
+         Same(a, b, l.smoothing) && Same(a, b, l.beforeBlur);
+}
+
+}  // namespace
+
 void OutlineShadowSettings::Reset() {
   OutlineShadowSettings fresh;
-  fresh.backgroundRandomRgb = backgroundRandomRgb;
-  fresh.outlineRandomRgb = outlineRandomRgb;
-  fresh.shadowRandomRgb = shadowRandomRgb;
+  fresh.*kBackgroundFill.randomRgb = this->*kBackgroundFill.randomRgb;
+  for (const LayerFields& layer : kLayers) fresh.*layer.fill.randomRgb = this->*layer.fill.randomRgb;
   *this = fresh;
 }
 
 bool OutlineShadowSettings::Differs(const OutlineShadowSettings& o) const {
-  return background != o.background || backgroundRgb != o.backgroundRgb ||
-         backgroundRandomRgb != o.backgroundRandomRgb || outline != o.outline ||
-         outlineRgb != o.outlineRgb || outlineRandomRgb != o.outlineRandomRgb ||
-         outlineLevel != o.outlineLevel || outlineGrouping != o.outlineGrouping ||
-         outlineSmoothing != o.outlineSmoothing ||
-         outlineBeforeBlur != o.outlineBeforeBlur || shadow != o.shadow ||
-         shadowRgb != o.shadowRgb || shadowRandomRgb != o.shadowRandomRgb ||
-         shadowLevel != o.shadowLevel || shadowGrouping != o.shadowGrouping ||
-         shadowSmoothing != o.shadowSmoothing ||
-         shadowBeforeBlur != o.shadowBeforeBlur ||
-         outlineUnderShadow != o.outlineUnderShadow ||
+  return !SameFill(*this, o, kBackgroundFill) || !SameLayer(*this, o, kOutlineLayer) ||
+         !SameLayer(*this, o, kShadowLayer) || outlineUnderShadow != o.outlineUnderShadow ||
          shadowTakesOutlineColor != o.shadowTakesOutlineColor;
 }
 

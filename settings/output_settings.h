@@ -90,6 +90,39 @@ struct OutlineShadowSettings {
   bool Differs(const OutlineShadowSettings& other) const;
 };
 
+// The three fields of one fill group (background, outline, shadow): its
+// FillChoice, its custom colour and its random colour.
+struct FillFields {
+  std::int32_t OutlineShadowSettings::*choice;
+  ColorRef OutlineShadowSettings::*rgb;
+  ColorRef OutlineShadowSettings::*randomRgb;
+};
+
+// The seven fields of one drawn layer: its fill group, the level of its
+// slider and its three check boxes. The outline and the shadow are read,
+// compared and edited through these, never field by field.
+struct LayerFields {
+  FillFields fill;
+  std::int32_t OutlineShadowSettings::*level;
+  std::uint8_t OutlineShadowSettings::*grouping;
+  std::uint8_t OutlineShadowSettings::*smoothing;
+  std::uint8_t OutlineShadowSettings::*beforeBlur;
+};
+
+inline constexpr FillFields kBackgroundFill = {&OutlineShadowSettings::background,
+                                               &OutlineShadowSettings::backgroundRgb,
+                                               &OutlineShadowSettings::backgroundRandomRgb};
+inline constexpr LayerFields kOutlineLayer = {
+    {&OutlineShadowSettings::outline, &OutlineShadowSettings::outlineRgb,
+     &OutlineShadowSettings::outlineRandomRgb},
+    &OutlineShadowSettings::outlineLevel, &OutlineShadowSettings::outlineGrouping,
+    &OutlineShadowSettings::outlineSmoothing, &OutlineShadowSettings::outlineBeforeBlur};
+inline constexpr LayerFields kShadowLayer = {
+    {&OutlineShadowSettings::shadow, &OutlineShadowSettings::shadowRgb,
+     &OutlineShadowSettings::shadowRandomRgb},
+    &OutlineShadowSettings::shadowLevel, &OutlineShadowSettings::shadowGrouping,
+    &OutlineShadowSettings::shadowSmoothing, &OutlineShadowSettings::shadowBeforeBlur};
+
 struct OutputSettings {
   std::int32_t scale = 1;  // index into scaleDenominators: 1/2
   std::int32_t contrast = kContrastOriginal;
