@@ -10,8 +10,8 @@
 #include "effects/gray_level.h"
 #include "effects/planar_chunks.h"
 #include "effects/rank_filter.h"
+#include "effects/wide_path.h"
 #include "platform/platform.h"
-#include "effects/wide_path.h"  // last: it sets the floating-point mode
 
 namespace korvane {
 namespace {

@@ -8,7 +8,7 @@
 #include "effects/ieee_double.h"
 #include "effects/wide_path.h"
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#ifdef KORVANE_WIDE_X86
 #include <immintrin.h>
 #endif
 
@@ -175,7 +175,7 @@ struct PixelBooster {
   }
 };
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#ifdef KORVANE_WIDE_X86
 // Four doubles from a table (the masked form: every lane is loaded).
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE __m256d Gather(const double* table, __m128i index) {
   return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
@@ -304,7 +304,7 @@ void ApplySaturationBoost(std::uint8_t* const* rows, std::uint32_t width, std::u
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* row = rows[y];
     std::uint32_t x = 0;
-#if defined(__GNUC__) && defined(__x86_64__)
+#ifdef KORVANE_WIDE_X86
     if (cache.slots && WideCpu()) x = BoostGroupsWide(row, width, one);
 #endif
     // The cache is larger than the processor's nearest caches: each pixel's
