@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -94,24 +95,35 @@ void BM_Limit(benchmark::State& state) {
   }
 }
 
-// Ours and the limit alternate, scale by scale, so that drift hits both alike.
+// Ours and the limit alternate repetition by repetition (each repetition is
+// its own registration), so that drift hits both alike.
+constexpr int kRepetitions = 9;
+
 void RegisterPairs() {
-  for (int scale : {1, 2, 8}) {
-    for (auto* b : {benchmark::RegisterBenchmark("BM_ProcessImage", BM_ProcessImage),
-                    benchmark::RegisterBenchmark("BM_Limit", BM_Limit)})
-      b->Arg(scale)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-  }
+  for (int scale : {1, 2, 8})
+    for (int repetition = 0; repetition < kRepetitions; ++repetition)
+      for (auto* b : {benchmark::RegisterBenchmark("BM_ProcessImage", BM_ProcessImage),
+                      benchmark::RegisterBenchmark("BM_Limit", BM_Limit)})
+        b->Arg(scale)->Unit(benchmark::kMillisecond);
 }
 
-// Collects the medians so that the ratios can be printed after the table.
+// Collects every repetition so that the medians' ratios can be printed after
+// the table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
-      if (r.aggregate_name == "median") medians[r.run_name.function_name][r.run_name.args] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Iteration)
+        times[r.run_name.function_name][r.run_name.args].push_back(r.GetAdjustedRealTime());
   }
-  std::map<std::string, std::map<std::string, double>> medians;
+  double Median(const std::string& name, const std::string& args) {
+    std::vector<double> v = times[name][args];
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  std::map<std::string, std::map<std::string, std::vector<double>>> times;
 };
 
 // Peak memory of one 1/1 conversion with a quarter turn, in a fresh process.
@@ -171,8 +183,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%s\n%-8s %12s %12s %8s %s\n", photo.c_str(), "scale", "ours ms", "limit ms", "ratio", "(target <= 1.05)");
   for (const char* scale : {"1", "2", "8"}) {
-    const double ours = reporter.medians["BM_ProcessImage"][scale];
-    const double limit = reporter.medians["BM_Limit"][scale];
+    const double ours = reporter.Median("BM_ProcessImage", scale);
+    const double limit = reporter.Median("BM_Limit", scale);
     if (limit > 0)
       std::printf("1/%-6s %12.1f %12.1f %8.3f %s\n", scale, ours, limit, ours / limit, ours / limit <= 1.05 ? "OK" : "MISSED");
   }
