@@ -132,20 +132,21 @@ FixedPointMap FixedPointMapOf(const std::uint8_t* map, double scale) {
     const double centre = (1.0 / scale) * static_cast<double>(1 << (shift + 8));
     if (centre > 65535) continue;
     for (int step = 0; step <= 512; ++step) {
-      const long candidate = static_cast<long>(centre) + ((step & 1) ? -(step + 1) / 2 : step / 2);
+      const std::int32_t candidate = static_cast<std::int32_t>(centre) + ((step & 1) ? -(step + 1) / 2 : step / 2);
       if (candidate < 1 || candidate > 65535) continue;
-      long lowest = 0, highest = 65535;
+      std::int32_t lowest = 0, highest = 65535;
       for (int v = 0; v < 256 && lowest <= highest; ++v) {
-        const long x = (static_cast<long>(v) * 256 * candidate) >> 16;
-        const long m = map[v];
+        // As FixedPointValue: the product needs all 32 bits, unsigned.
+        const auto x = static_cast<std::int32_t>((std::uint32_t(v) * 256 * std::uint32_t(candidate)) >> 16);
+        const std::int32_t m = map[v];
         if (m == 0) {
-          lowest = x - (1L << shift) + 1 > lowest ? x - (1L << shift) + 1 : lowest;
+          lowest = x - (1 << shift) + 1 > lowest ? x - (1 << shift) + 1 : lowest;
         } else if (m < 255) {
-          const long a = x - ((m + 1) << shift) + 1, b = x - (m << shift);
+          const std::int32_t a = x - ((m + 1) << shift) + 1, b = x - (m << shift);
           lowest = a > lowest ? a : lowest;
           highest = b < highest ? b : highest;
         } else {
-          const long b = x - (255L << shift);
+          const std::int32_t b = x - (255 << shift);
           highest = b < highest ? b : highest;
         }
       }
