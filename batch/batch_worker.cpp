@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "batch/output_name.h"
 #include "batch/result_report.h"
 #include "history/file_bytes.h"
 #include "history/history_file.h"
@@ -10,6 +11,32 @@
 #include "platform/text.h"
 
 namespace korvane {
+namespace {
+
+// How long a batch waits for a new second when the folder for this one
+// exists already (a batch right after another, a script's loop).
+constexpr std::uint32_t kNextSecondWaitMs = 3000;
+constexpr std::uint32_t kClockPollMs = 20;
+constexpr int kNextSecondTries = 5;
+
+bool SameSecond(const platform::LocalTime& a, const platform::LocalTime& b) {
+  return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day &&
+         a.month == b.month && a.year == b.year;
+}
+
+// Waits until the clock shows another second than `after`; false when it
+// does not within the wait.
+bool WaitForNextSecond(const platform::LocalTime after, platform::LocalTime* next) {
+  const std::uint32_t start = platform::QueryTickCount();
+  for (;;) {
+    *next = platform::QueryLocalTime();
+    if (!SameSecond(*next, after)) return true;
+    if (platform::QueryTickCount() - start >= kNextSecondWaitMs) return false;
+    platform::SleepMilliseconds(kClockPollMs);
+  }
+}
+
+}  // namespace
 
 BatchWorker::BatchWorker(DropList list, const SharedSettings& settings, BatchHost& host)
     : list_(std::move(list)), settings_(settings), host_(host) {}
@@ -49,8 +76,19 @@ void BatchWorker::RunSteps() {
     failure = u"Fail to allocate memory for dstFolder.";
     out.batchTime = platform::QueryLocalTime();
     out.dstFolder = JoinPath(appFolder, FormatFolderStamp(out.batchTime));
+    // The folder of this second exists already: the folder, the report and
+    // the history entry take the next second. Only a folder that cannot be
+    // made at all is refused.
+    bool created = platform::CreateFolder(out.dstFolder);
+    for (int tries = 0; !created && tries < kNextSecondTries &&
+                        platform::QueryAttributes(out.dstFolder).exists &&
+                        WaitForNextSecond(out.batchTime, &out.batchTime);
+         ++tries) {
+      out.dstFolder = JoinPath(appFolder, FormatFolderStamp(out.batchTime));
+      created = platform::CreateFolder(out.dstFolder);
+    }
     failure = u"Fail to allocate memory for infoFullPath.";
-    if (!platform::CreateFolder(out.dstFolder)) {
+    if (!created) {
       out.failure = u"Fail to create a new folder.";
     } else {
       infoFullPath = JoinPath(out.dstFolder, kReportFileName);
@@ -73,6 +111,7 @@ void BatchWorker::RunSteps() {
   // cannot be written must not stop the conversions.
   bool headerWritten = false;
   char16_t resultText[kResultTextUnits];
+  OutputNames outputNames(out.dstFolder);
   for (std::uint32_t index = 0; index < out.count; ++index) {
     try {
       const std::optional<std::u16string> name = list_.Name(index);
@@ -95,10 +134,15 @@ void BatchWorker::RunSteps() {
         ++out.folderCount;
         WriteText(report, u"\tFOLDER\r\n");
       } else {
+        // Two sources of one name never share an output: the later takes
+        // "name (2).ext", and its line says so.
+        const std::u16string outputName = outputNames.Claim(fileName);
         for (char16_t& unit : resultText) unit = u'\0';
-        entry.converted = ProcessImage(resultText, *name, out.dstFolder, settings_.Get());
+        entry.converted = ProcessImage(resultText, *name, out.dstFolder, settings_.Get(), outputName);
         if (entry.converted) ++out.successCount;
         entry.resultText = resultText;
+        if (entry.converted && outputName != fileName)
+          entry.resultText += u" (saved as \"" + outputName + u"\")";
         WriteText(report, u"\t" + entry.resultText + u"\r\n");
       }
       WriteText(report, u"\r\n");
@@ -125,9 +169,10 @@ void BatchWorker::RunSteps() {
   // after the last entry must not mark a complete batch as cancelled. A batch
   // that reached no entry logs an empty source line, so that its entry does
   // not read as a Save Options one ("設定保存").
-  PrependHistoryEntry(appFolder, settings_.Get(), out.successCount, static_cast<int>(out.count),
-                      out.aborted, out.sourceFolderText.value_or(std::u16string()),
-                      out.batchTime);
+  const OutputSettings last = settings_.Get();
+  PrependHistoryEntry(appFolder, last, out.successCount, static_cast<int>(out.count), out.aborted,
+                      out.sourceFolderText.value_or(std::u16string()), out.batchTime,
+                      [&] { return host_.CompactViewNow(last.compactView != 0); });
   host_.OpenFolder(out.dstFolder);
   host_.Beep();
 }

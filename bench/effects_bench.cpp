@@ -208,7 +208,7 @@ void BM_PreviewChain220(benchmark::State& state) {
   for (auto _ : state) {
     p.CopyFrom(original);
     OutputSettings copy = settings;
-    ApplyEffectChain(p.rows.data(), 220, 220, false, copy, ws);
+    ApplyEffectChain(p.rows.data(), 220, 220, false, copy, ws, 1);
     benchmark::ClobberMemory();
   }
 }

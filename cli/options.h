@@ -13,6 +13,7 @@ namespace korvane::cli {
 struct CliOptions {
   std::u16string programFolder;  // empty: the working directory
   bool help = false;
+  bool version = false;
   bool noOpen = false;
   bool reset = false;  // start from the reset options, not the saved ones
   // Applied in order over the saved options.
@@ -25,6 +26,8 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
                     std::u16string* error);
 
 std::u16string HelpText();
+// "korvane-resize " and the program's version, with a line end.
+std::u16string VersionText();
 
 // "RRGGBB" or "#RRGGBB" (red first, as on the web) to the stored 0x00BBGGRR
 // value; also "white", "black", "red", "green", "blue".

@@ -11,8 +11,10 @@ namespace korvane {
 
 // Runs the chain on `rows` (width x height, 1 or 3 bytes a pixel). `settings`
 // is the caller's own copy: the chain may draw new random colours into it.
-// `workspace` holds the outline-and-shadow planes between its two stages.
+// `workspace` holds the outline-and-shadow planes between its two stages;
+// `randomSeed` starts the random colours (the same seed, the same picture).
 void ApplyEffectChain(std::uint8_t* const* rows, int width, int height, bool singleChannel,
-                      OutputSettings& settings, OutlineShadowWorkspace& workspace);
+                      OutputSettings& settings, OutlineShadowWorkspace& workspace,
+                      std::uint32_t randomSeed);
 
 }  // namespace korvane

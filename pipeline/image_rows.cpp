@@ -3,17 +3,20 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/platform.h"
+
 namespace korvane {
 namespace {
 
 // Shared by every thread that holds pictures (the batch and the preview).
 std::atomic<std::uint64_t> bytesInUse{0};
-std::atomic<std::uint64_t> budget{kImageBudgetBytes};
+std::atomic<std::uint64_t> budget{kImageBudgetFromAddressSpace};
 
 bool Charge(std::uint64_t bytes) {
   std::uint64_t used = bytesInUse.load();
   do {
-    const std::uint64_t limit = budget.load();
+    std::uint64_t limit = budget.load();
+    if (limit == kImageBudgetFromAddressSpace) limit = AddressSpaceImageBudget();
     if (used > limit || bytes > limit - used) return false;
   } while (!bytesInUse.compare_exchange_weak(used, used + bytes));
   return true;
@@ -22,6 +25,8 @@ bool Charge(std::uint64_t bytes) {
 void Refund(std::uint64_t bytes) { bytesInUse.fetch_sub(bytes); }
 
 }  // namespace
+
+std::uint64_t AddressSpaceImageBudget() { return platform::QueryAddressSpaceBytes() / 4 * 3; }
 
 void SetImageBudget(std::uint64_t bytes) { budget.store(bytes); }
 

@@ -1,11 +1,13 @@
 #include "pipeline/process_image.h"
 
+#include <atomic>
 #include <new>
 #include <string_view>
 
 #include "effects/effect_chain.h"
 #include "effects/gray_level.h"
 #include "pipeline/file_name.h"
+#include "pipeline/photo_metadata.h"
 #include "pipeline/rotate.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -24,18 +26,18 @@ struct Conversion {
   JpegErrorManager err;
   jpeg_decompress_struct decoder{};
   jpeg_compress_struct encoder{};
-  bool decoderCreated = false;
-  bool encoderCreated = false;
   platform::File source;
   platform::File output;
   std::u16string outputPath;
-  std::u16string workingPath;  // outputPath + ".part" while it is written
+  std::u16string workingPath;  // a short name of its own while it is written
   bool outputCreated = false;
   bool outputComplete = false;
   ImageRows image;
   ImageRows turned;
   OutlineShadowWorkspace workspace;
-  std::u16string text = kProcessError;
+  IccProfile profile;  // the source's, when the output keeps its colour model
+  std::u16string text;
+  char16_t sizeText[64] = {};  // the success line, made without the heap
 
   Conversion() = default;
   Conversion(const Conversion&) = delete;
@@ -44,15 +46,27 @@ struct Conversion {
     turned.Free();
     image.Free();
     workspace.Free();
-    if (decoderCreated) jpeg_destroy_decompress(&decoder);
-    if (encoderCreated) jpeg_destroy_compress(&encoder);
+    // Safe on the zeroed records and on half-made ones alike: only what the
+    // library's memory manager holds is freed.
+    jpeg_destroy_decompress(&decoder);
+    jpeg_destroy_compress(&encoder);
     source.Close();
     output.Close();
-    if (outputCreated && !outputComplete) platform::DeleteFileAt(workingPath);
+    if (outputCreated && !outputComplete) {
+      try {
+        platform::DeleteFileAt(workingPath);
+      } catch (const std::bad_alloc&) {
+        // no memory for the path's native form: the working file stays
+      }
+    }
   }
 };
 
 enum class Outcome { kConverted, kFailed, kLibraryError };
+
+// Numbers the working names of this process's conversions, so that several
+// conversions of one batch may write into its folder at once.
+std::atomic<std::uint32_t> workingNameCounter{0};
 
 std::u16string FailureText(std::u16string_view verb, std::u16string_view fileName,
                            std::u16string_view message) {
@@ -99,26 +113,60 @@ void ConvertFourComponentRows(std::uint8_t* const* rows, std::uint32_t width, st
   }
 }
 
-bool BuildOutputPath(Conversion& c, const std::u16string& dstFolder, std::u16string_view fileName) {
+// "%u x %u -> %u x %u" into `out` (64 units), without allocating.
+void FormatSizeText(char16_t* out, std::uint32_t w0, std::uint32_t h0, std::uint32_t w1,
+                    std::uint32_t h1) {
+  const std::uint32_t numbers[4] = {w0, h0, w1, h1};
+  const char16_t* const separators[4] = {u" x ", u" -> ", u" x ", u""};
+  for (int i = 0; i < 4; ++i) {
+    char16_t digits[10];
+    int n = 0;
+    std::uint32_t v = numbers[i];
+    do {
+      digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    while (n > 0) *out++ = digits[--n];
+    for (const char16_t* p = separators[i]; *p != 0; ++p) *out++ = *p;
+  }
+  *out = 0;
+}
+
+// The output's own path, and the short working name it is written under:
+// "~N.part" is never a JPEG name, so never another output, and never takes a
+// name of 255 units past the limit.
+bool BuildOutputPath(Conversion& c, const std::u16string& dstFolder, std::u16string_view outputName) {
   try {
-    c.outputPath.reserve(dstFolder.size() + fileName.size() + 2);
-    c.outputPath.assign(dstFolder).append(u"\\").append(fileName);
-    c.workingPath = c.outputPath + u".part";  // never a JPEG name, so never another output
+    c.outputPath.reserve(dstFolder.size() + outputName.size() + 2);
+    c.outputPath.assign(dstFolder).append(u"\\").append(outputName);
+    c.workingPath = dstFolder + u"\\~" + DecimalText(++workingNameCounter) + u".part";
     return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
+// The photo made upright by its EXIF orientation, and its colour profile
+// kept when the output has the source's colour model (colour from colour,
+// grey from grey). False, with the text set, when the turn found no memory.
+bool OrientAndKeepProfile(Conversion& c, int bytesPerPixel, std::uint32_t& width, std::uint32_t& height) {
+  if (bytesPerPixel == c.decoder.num_components) c.profile.Read(&c.decoder);
+  if (!TurnUpright(c.image, ReadOrientation(&c.decoder), width, height, bytesPerPixel)) {
+    c.text = u"Failed to allocate memory. (ProcessImage() #2)";
+    return false;
+  }
+  return true;
+}
+
 // The library calls of one conversion, in their order. A fatal library error
 // jumps back to the setjmp below; nothing here owns anything, `c` does.
 Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16string_view fileName,
-                      const std::u16string& dstFolder, OutputSettings& settings) {
+                      const std::u16string& dstFolder, std::u16string_view outputName,
+                      OutputSettings& settings) {
   if (setjmp(c.err.jump)) return Outcome::kLibraryError;
 
   c.decoder.err = SetUpErrorManager(c.err);
   jpeg_create_decompress(&c.decoder);
-  c.decoderCreated = true;
   LimitDecoder(&c.decoder);
 
   c.source = platform::OpenForReading(sourcePath);
@@ -127,6 +175,7 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
     return Outcome::kFailed;
   }
   AttachHandleSource(&c.decoder, &c.source);
+  SaveMetadataMarkers(&c.decoder);
   jpeg_read_header(&c.decoder, TRUE);
   c.decoder.scale_num = 1;
   c.decoder.scale_denom = static_cast<unsigned>(ScaleDenominator(settings.scale));
@@ -140,8 +189,9 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   // converter cannot take fails before a progressive one is read whole.
   jpeg_calc_output_dimensions(&c.decoder);
 
-  const std::uint32_t width = c.decoder.output_width;
-  const std::uint32_t height = c.decoder.output_height;
+  std::uint32_t width = c.decoder.output_width;    // upright once the rows are read
+  std::uint32_t height = c.decoder.output_height;
+  const std::uint32_t decodedWidth = width, decodedHeight = height;
   const int components = c.decoder.output_components;
   if (components != 1 && components != 3 && components != 4) {
     c.text = FailureText(u"decode", fileName,
@@ -177,15 +227,16 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
                              bytesPerPixel == 1);
   }
   const bool singleChannel = settings.colorMode == kColorGrayscale || bytesPerPixel == 1;
+  if (!OrientAndKeepProfile(c, bytesPerPixel, width, height)) return Outcome::kFailed;
+  rows = c.image.rows();
 
   ApplyEffectChain(rows, static_cast<int>(width), static_cast<int>(height), singleChannel, settings,
-                   c.workspace);
+                   c.workspace, platform::QueryTickCount());
 
   c.encoder.err = SetUpErrorManager(c.err);
   jpeg_create_compress(&c.encoder);
-  c.encoderCreated = true;
 
-  if (!BuildOutputPath(c, dstFolder, fileName)) {
+  if (!BuildOutputPath(c, dstFolder, outputName)) {
     c.text = u"Failed to allocate memory. (ProcessImage() #3)";
     return Outcome::kFailed;
   }
@@ -205,7 +256,7 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   jpeg_set_quality(&c.encoder, QualityValue(settings.quality), TRUE);
 
   if (!CompressRotated(&c.encoder, rows, static_cast<int>(width), static_cast<int>(height),
-                       settings.rotation, c.turned))
+                       settings.rotation, c.turned, &c.profile))
     return Outcome::kFailed;  // the text stays the general one
 
   jpeg_finish_decompress(&c.decoder);
@@ -220,38 +271,51 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   c.image.Free();
   c.workspace.Free();
 
-  // Source size, then the decoded size before any turn.
-  c.text = DecimalText(c.decoder.image_width) + u" x " + DecimalText(c.decoder.image_height) +
-           u" -> " + DecimalText(width) + u" x " + DecimalText(height);
+  // Source size, then the decoded size as stored: before the upright turn
+  // and the user's turn alike.
+  FormatSizeText(c.sizeText, c.decoder.image_width, c.decoder.image_height, decodedWidth, decodedHeight);
   return Outcome::kConverted;
 }
 
 }  // namespace
 
 bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
-                  const std::u16string& dstFolder, OutputSettings settings) {
+                  const std::u16string& dstFolder, OutputSettings settings,
+                  std::u16string_view outputName) {
   CopyToBuffer(resultText, kResultTextUnits, kProcessError);
   const std::u16string_view fileName = std::u16string_view(sourcePath).substr(FileNameStart(sourcePath));
   if (!HasJpegExtension(fileName)) {
     CopyToBuffer(resultText, kResultTextUnits, u"UNSUPPORTED FILE");
     return false;
   }
+  if (outputName.empty()) outputName = fileName;
 
+  // A text or path whose memory cannot be had ends this file with the general
+  // text; the conversion's owner still releases everything.
   Conversion c;
-  const Outcome outcome = RunConversion(c, sourcePath, fileName, dstFolder, settings);
-  if (outcome == Outcome::kLibraryError) {
-    c.text = FailureText(c.err.failedInDecoder ? u"decode" : u"encode", fileName,
-                         Utf8ToUtf16(c.err.fatalMessage));
-  } else if (outcome == Outcome::kConverted && c.err.warned) {
-    // A damaged source still converts, but its line says what the library saw.
-    c.text += u" (warning: " + Utf8ToUtf16(c.err.firstWarning) + u")";
+  Outcome outcome = Outcome::kFailed;
+  try {
+    outcome = RunConversion(c, sourcePath, fileName, dstFolder, outputName, settings);
+    if (outcome == Outcome::kLibraryError) {
+      c.text = FailureText(c.err.failedInDecoder ? u"decode" : u"encode", fileName,
+                           Utf8ToUtf16(c.err.fatalMessage));
+    } else if (outcome == Outcome::kConverted) {
+      c.text = c.sizeText;
+      // A damaged source still converts, but its line says what the library saw.
+      if (c.err.warned) c.text += u" (warning: " + Utf8ToUtf16(c.err.firstWarning) + u")";
+    }
+    CopyToBuffer(resultText, kResultTextUnits, c.text.empty() ? std::u16string_view(kProcessError) : c.text);
+  } catch (const std::bad_alloc&) {
+    // An output that got its own name is whole: only its line is shorter.
+    outcome = c.outputComplete ? Outcome::kConverted : Outcome::kFailed;
+    CopyToBuffer(resultText, kResultTextUnits,
+                 c.outputComplete ? std::u16string_view(c.sizeText) : std::u16string_view(kProcessError));
   }
-  CopyToBuffer(resultText, kResultTextUnits, c.text);
   return outcome == Outcome::kConverted;
 }
 
 bool CompressRotated(j_compress_ptr encoder, std::uint8_t* const* rows, int width, int height,
-                     int rotation, ImageRows& turned) {
+                     int rotation, ImageRows& turned, const IccProfile* profile) {
   const bool quarter = rotation == kRotateClockwise || rotation == kRotateCounterClockwise;
   const int targetWidth = quarter ? height : width;
   const int targetHeight = quarter ? width : height;
@@ -267,6 +331,7 @@ bool CompressRotated(j_compress_ptr encoder, std::uint8_t* const* rows, int widt
     output = turned.rows();
   }
   jpeg_start_compress(encoder, TRUE);
+  if (profile != nullptr) profile->Write(encoder);
   jpeg_write_scanlines(encoder, output, static_cast<JDIMENSION>(targetHeight));
   turned.Free();
   return true;

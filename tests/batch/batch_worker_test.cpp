@@ -5,11 +5,13 @@
 #include <windows.h>
 #endif
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <set>
 
+#include "batch/output_name.h"
 #include "history/history_file.h"
 #include "platform/text.h"
 #include "support/jpeg_fixtures.h"
@@ -178,7 +180,7 @@ TEST_F(BatchWorkerTest, FoldersAreListedAndFailuresDoNotStopTheBatch) {
 
 TEST_F(BatchWorkerTest, ZeroEntriesStillMakeTheFolderAnEmptyReportAndAnEntry) {
   RecordingHost host(program.path());
-  const BatchOutcome out = RunBatch(DropList::FromArgumentText(u"C:\\p\\a.jpg"), host, settings);
+  const BatchOutcome out = RunBatch(DropList::FromArgumentText(u" \t "), host, settings);
   EXPECT_TRUE(out.started);
   EXPECT_FALSE(out.sourceFolderText.has_value());
   EXPECT_TRUE(testing::FileExists(Slashed(OutFolder() + u"\\出力結果.txt")));
@@ -227,20 +229,73 @@ TEST_F(BatchWorkerTest, CancelIsHonouredAfterTheEntryUnderWayExceptTheLast) {
   }
 }
 
-TEST_F(BatchWorkerTest, ASecondBatchInTheSameSecondFailsWithAMessage) {
+// A clock that stands at :07 until told to move on, and then gives :08 to
+// every later reading.
+std::atomic<int> readingsAt07{-1};
+platform::LocalTime ClockThatMovesOn() {
+  int left = readingsAt07.load();
+  while (left > 0 && !readingsAt07.compare_exchange_weak(left, left - 1)) {
+  }
+  return {2011, 3, 5, 14, 32, left != 0 ? 7 : 8};
+}
+
+// A batch in the same second as the one before (a second drop right after a
+// one-file batch, a script's loop) waits for the next second and takes its
+// time throughout: folder, report header, history entry.
+TEST_F(BatchWorkerTest, ASecondBatchInTheSameSecondTakesTheNextSecond) {
+  readingsAt07 = -1;
+  platform::SetLocalTimeSourceForTesting(ClockThatMovesOn);
   const std::vector<std::u16string> files = {Jpeg(u"a.jpg", sources)};
   RecordingHost first(program.path());
-  RunBatch(List(files), first, settings);
-  const std::u16string historyBefore = History();
+  ASSERT_TRUE(RunBatch(List(files), first, settings).started);
 
+  readingsAt07 = 1;  // the second batch's first reading still shows :07
   RecordingHost second(program.path());
   const BatchOutcome out = RunBatch(List(files), second, settings);
-  EXPECT_FALSE(out.started);
-  EXPECT_EQ(second.Events(),
-            (std::vector<std::u16string>{u"summary 1/2\n100\nオリジナル\nオリジナル\nなし\nなし\nなし",
-                                         u"index 0", u"total /1", u"error Fail to create a new folder.",
-                                         u"finished"}));
-  EXPECT_EQ(History(), historyBefore);  // no entry, no letter
+  ASSERT_TRUE(out.started) << Utf16ToUtf8(out.failure) << Utf16ToUtf8(out.dstFolder);
+  EXPECT_EQ(out.dstFolder, program.path() + u"\\2011_03_05_1432_08");
+  EXPECT_EQ(out.successCount, 1);
+  const std::u16string report =
+      Units(testing::ReadBytes(Slashed(program.path() + u"\\2011_03_05_1432_08\\出力結果.txt")));
+  EXPECT_EQ(report.rfind(u"\xFEFF     処理時刻:2011/03/05 14:32:08\r\n", 0), 0u);
+  EXPECT_EQ(History().rfind(u"\xFEFF" u"2011/03/05 14:32:08\r\n", 0), 0u);
+  for (const std::u16string& e : second.Events()) EXPECT_EQ(e.rfind(u"error", 0), std::u16string::npos) << Utf16ToUtf8(e);
+}
+
+// Sources of one name from different folders: the later output takes the
+// next free name the Windows way, and its line says so.
+TEST_F(BatchWorkerTest, SameNamesFromDifferentFoldersAreAllKept) {
+  ScratchFolder two, three;
+  const std::vector<std::u16string> files = {Jpeg(u"p.jpg", sources), Jpeg(u"P.JPG", two),
+                                             Jpeg(u"p.jpg", three), Jpeg(u"p (2).jpg", sources)};
+  RecordingHost host(program.path());
+  const BatchOutcome out = RunBatch(List(files), host, settings);
+  EXPECT_EQ(out.successCount, 4);
+  std::set<std::u16string> names;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(Slashed(OutFolder()))))
+    names.insert(e.path().filename().u16string());
+  EXPECT_EQ(names, (std::set<std::u16string>{u"p.jpg", u"P (2).JPG", u"p (3).jpg", u"p (2) (2).jpg",
+                                             u"出力結果.txt"}));
+  EXPECT_NE(Units(Report()).find(u"p.jpg\r\n\t64 x 48 -> 32 x 24\r\n\r\n"
+                                 u"P.JPG\r\n\t64 x 48 -> 32 x 24 (saved as \"P (2).JPG\")\r\n\r\n"
+                                 u"p.jpg\r\n\t64 x 48 -> 32 x 24 (saved as \"p (3).jpg\")\r\n\r\n"
+                                 u"p (2).jpg\r\n\t64 x 48 -> 32 x 24 (saved as \"p (2) (2).jpg\")\r\n\r\n"),
+            std::u16string::npos);
+}
+
+TEST(OutputNameTest, NumberedNamesAsWindowsMakesThem) {
+  struct Case {
+    std::u16string name;
+    unsigned n;
+    std::u16string numbered;
+  };
+  const Case cases[] = {
+      {u"a.jpg", 2, u"a (2).jpg"},
+      {u"写真.b.JPEG", 10, u"写真.b (10).JPEG"},
+      {u"jpeg", 3, u"jpeg (3)"},
+      {std::u16string(251, u'x') + u".jpg", 2, std::u16string(247, u'x') + u" (2).jpg"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumberedName(c.name, c.n), c.numbered);
 }
 
 TEST_F(BatchWorkerTest, AProgramFolderThatCannotBeWrittenFailsWithAMessage) {

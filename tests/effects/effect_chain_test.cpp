@@ -43,7 +43,7 @@ TEST(EffectChain, RunsTheEffectsInTheirOrder) {
 
     OutputSettings copy = s;
     OutlineShadowWorkspace chainSpace;
-    ApplyEffectChain(p.Rows(), p.width, p.height, single, copy, chainSpace);
+    ApplyEffectChain(p.Rows(), p.width, p.height, single, copy, chainSpace, 1);
     EXPECT_TRUE(p == want) << ch;
   }
   // Initial options leave the picture as decoded; a grey picture ignores the
@@ -54,7 +54,7 @@ TEST(EffectChain, RunsTheEffectsInTheirOrder) {
   OutputSettings neutral;
   neutral.colorMode = kColorNegative;
   OutlineShadowWorkspace ws;
-  ApplyEffectChain(q.Rows(), q.width, q.height, true, neutral, ws);
+  ApplyEffectChain(q.Rows(), q.width, q.height, true, neutral, ws, 2);
   EXPECT_TRUE(q == before);
 }
 
@@ -82,7 +82,7 @@ TEST(EffectChain, OutOfRangeOptionsStayInsideThePicture) {
       Picture p(19, 13, ch);
       p.FillPhotoLike(3);
       OutlineShadowWorkspace ws;
-      ApplyEffectChain(p.Rows(), p.width, p.height, ch == 1, s, ws);
+      ApplyEffectChain(p.Rows(), p.width, p.height, ch == 1, s, ws, static_cast<std::uint32_t>(v));
       EXPECT_EQ(p.data.size(), 13u);
     }
 }
