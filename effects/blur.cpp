@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "effects/row_copy.h"
 #include "effects/wide_path.h"
 #include "pipeline/image_rows.h"
 #include "settings/output_settings.h"
@@ -85,7 +86,7 @@ class PlaneFilter {
         BinomialColumns(y);
       }
       // Row y's original bytes are needed by the rows below it.
-      std::memcpy(RingRow(y), rows_[y], n_);
+      CopyRow(RingRow(y), rows_[y], n_);
       const std::uint32_t rowWeight = WeightInside(k_, static_cast<std::int64_t>(y),
                                                    static_cast<std::int64_t>(height_));
       if (k_.box) BoxWindows();

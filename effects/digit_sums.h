@@ -31,6 +31,9 @@ KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Load(const std::uint8_t* p) {
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void Store(std::uint8_t* p, Vec v) {
   _mm256_store_si256(reinterpret_cast<Vec*>(p), v);
 }
+KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void StoreUnaligned(std::uint8_t* p, Vec v) {
+  _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v);
+}
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Zero() { return _mm256_setzero_si256(); }
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Add(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
