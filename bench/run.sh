@@ -27,10 +27,18 @@ build_wine() {
 
 effects_native() { ./build/native-release/bench/effects_bench "${EFFECTS_ARGS[@]}" 2>/dev/null; }
 
-# A console program needs no display, but Wine's desktop in this prefix does.
+# A console program needs no display, but Wine's desktop in the prefix does.
+# The benchmark has a prefix of its own: the test suites end every program in
+# theirs when they finish.
 effects_wine() {
-  xvfb-run -a -s "-screen 0 1024x768x24" scripts/wine-run.sh build/win32-release/bench/effects_bench.exe \
-    "${EFFECTS_ARGS[@]}" 2>/dev/null | tr -d '\r'
+  KORVANE_WINEPREFIX=$(pwd)/build/wineprefix-bench xvfb-run -a -s "-screen 0 1024x768x24" \
+    scripts/wine-run.sh build/win32-release/bench/effects_bench.exe "${EFFECTS_ARGS[@]}" 2>/dev/null | tr -d '\r'
+}
+
+# A run cut short leaves JSON that does not parse.
+check_run() {
+  python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$1" 2>/dev/null ||
+    { echo "run.sh: $1 is not a whole benchmark run" >&2; exit 1; }
 }
 
 case "${1:-}" in
@@ -56,6 +64,8 @@ case "${1:-}" in
         effects_wine >"$runs/wine$k.json"
         effects_native >"$runs/native$k.json"
       fi
+      check_run "$runs/native$k.json"
+      check_run "$runs/wine$k.json"
       files+=("$runs/native$k.json" "$runs/wine$k.json")
     done
     echo "=== effects, native build, as fractions of its decode (medians of all rounds)"
