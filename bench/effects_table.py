@@ -37,7 +37,8 @@ def describe(name):
 
 def median(values):
     values = sorted(values)
-    return values[len(values) // 2]
+    middle = len(values) // 2
+    return values[middle] if len(values) % 2 else (values[middle - 1] + values[middle]) / 2
 
 
 def medians_of(run, clock="real_time"):
