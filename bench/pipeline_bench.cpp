@@ -15,10 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -143,29 +145,40 @@ void Limit(benchmark::State& state, const std::string& source, bool turn) {
 void BM_Limit(benchmark::State& state) { Limit(state, photo, false); }
 void BM_LimitSideways(benchmark::State& state) { Limit(state, sideways, true); }
 
-// Ours and the limit alternate, scale by scale, so that drift hits both alike.
-void RegisterPairs() {
-  for (int scale : {1, 2, 8}) {
-    for (auto* b : {benchmark::RegisterBenchmark("BM_ProcessImage", BM_ProcessImage),
-                    benchmark::RegisterBenchmark("BM_Limit", BM_Limit)})
-      b->Arg(scale)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-  }
-  for (int scale : {1, 2}) {
-    for (auto* b : {benchmark::RegisterBenchmark("BM_ProcessImageSideways", BM_ProcessImageSideways),
-                    benchmark::RegisterBenchmark("BM_LimitSideways", BM_LimitSideways)})
-      b->Arg(scale)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-  }
+// Ours and the limit alternate repetition by repetition (each repetition is
+// its own registration), so that drift hits both alike.
+constexpr int kRepetitions = 9;
+
+void RegisterPair(const char* ours, void (*oursFn)(benchmark::State&), const char* limit,
+                  void (*limitFn)(benchmark::State&), std::initializer_list<int> scales) {
+  for (int scale : scales)
+    for (int repetition = 0; repetition < kRepetitions; ++repetition)
+      for (auto* b : {benchmark::RegisterBenchmark(ours, oursFn), benchmark::RegisterBenchmark(limit, limitFn)})
+        b->Arg(scale)->Unit(benchmark::kMillisecond);
 }
 
-// Collects the medians so that the ratios can be printed after the table.
+void RegisterPairs() {
+  RegisterPair("BM_ProcessImage", BM_ProcessImage, "BM_Limit", BM_Limit, {1, 2, 8});
+  RegisterPair("BM_ProcessImageSideways", BM_ProcessImageSideways, "BM_LimitSideways", BM_LimitSideways, {1, 2});
+}
+
+// Collects every repetition so that the medians' ratios can be printed after
+// the table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
-      if (r.aggregate_name == "median") medians[r.run_name.function_name][r.run_name.args] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Iteration)
+        times[r.run_name.function_name][r.run_name.args].push_back(r.GetAdjustedRealTime());
   }
-  std::map<std::string, std::map<std::string, double>> medians;
+  double Median(const std::string& name, const std::string& args) {
+    std::vector<double> v = times[name][args];
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  std::map<std::string, std::map<std::string, std::vector<double>>> times;
 };
 
 // Peak memory of one 1/1 conversion of `source` with a quarter turn, in a
@@ -233,15 +246,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%s\n%-8s %12s %12s %8s %s\n", photo.c_str(), "scale", "ours ms", "limit ms", "ratio", "(target <= 1.05)");
   for (const char* scale : {"1", "2", "8"}) {
-    const double ours = reporter.medians["BM_ProcessImage"][scale];
-    const double limit = reporter.medians["BM_Limit"][scale];
+    const double ours = reporter.Median("BM_ProcessImage", scale);
+    const double limit = reporter.Median("BM_Limit", scale);
     if (limit > 0)
       std::printf("1/%-6s %12.1f %12.1f %8.3f %s\n", scale, ours, limit, ours / limit, ours / limit <= 1.05 ? "OK" : "MISSED");
   }
   std::printf("sideways (EXIF orientation 6) against decode, plain turn, encode:\n");
   for (const char* scale : {"1", "2"}) {
-    const double ours = reporter.medians["BM_ProcessImageSideways"][scale];
-    const double limit = reporter.medians["BM_LimitSideways"][scale];
+    const double ours = reporter.Median("BM_ProcessImageSideways", scale);
+    const double limit = reporter.Median("BM_LimitSideways", scale);
     if (limit > 0)
       std::printf("1/%-6s %12.1f %12.1f %8.3f %s\n", scale, ours, limit, ours / limit, ours / limit <= 1.05 ? "OK" : "MISSED");
   }

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstring>
+
+#include "effects/row_copy.h"
+#include "effects/wide_path.h"
 #include "image/image_rows.h"
 #include "settings/output_settings.h"
 
@@ -36,12 +39,14 @@ constexpr Kernel kBox16 = {7, 8, {}, 8, true};
 std::uint32_t TapWeight(const Kernel& k, int tap) { return k.box ? 1 : k.weight[tap]; }
 
 // Sum of the weights of the taps that land inside 0..size-1 around `pos`.
+// The taps' range is worked out first, so that the loop itself is plain int
+// arithmetic (64-bit values cost several instructions each in the 32-bit build).
 std::uint32_t WeightInside(const Kernel& k, std::int64_t pos, std::int64_t size) {
+  const int taps = k.before + k.after + 1;
+  const int first = pos < k.before ? static_cast<int>(k.before - pos) : 0;
+  const int end = size - pos + k.before < taps ? static_cast<int>(size - pos + k.before) : taps;
   std::uint32_t total = 0;
-  for (int t = 0; t <= k.before + k.after; ++t) {
-    const std::int64_t p = pos - k.before + t;
-    if (p >= 0 && p < size) total += TapWeight(k, t);
-  }
+  for (int t = first; t < end; ++t) total += TapWeight(k, t);
   return total;
 }
 
@@ -81,7 +86,7 @@ class PlaneFilter {
         BinomialColumns(y);
       }
       // Row y's original bytes are needed by the rows below it.
-      std::memcpy(RingRow(y), rows_[y], n_);
+      CopyRow(RingRow(y), rows_[y], n_);
       const std::uint32_t rowWeight = WeightInside(k_, static_cast<std::int64_t>(y),
                                                    static_cast<std::int64_t>(height_));
       if (k_.box) BoxWindows();
@@ -172,12 +177,14 @@ class PlaneFilter {
   std::uint32_t RowSum(std::size_t i, std::size_t x) const {
     const std::uint16_t* col = s_.Column();
     const std::size_t channel = i - x * kStep;
+    // Taps t with 0 <= x - before + t < width.
+    const std::size_t before = static_cast<std::size_t>(k_.before);
+    const std::size_t taps = before + static_cast<std::size_t>(k_.after) + 1;
+    const std::size_t first = x < before ? before - x : 0;
+    const std::size_t end = width_ - x + before < taps ? width_ - x + before : taps;
     std::uint32_t sum = 0;
-    for (int t = 0; t <= k_.before + k_.after; ++t) {
-      const std::int64_t p = static_cast<std::int64_t>(x) - k_.before + t;
-      if (p >= 0 && p < static_cast<std::int64_t>(width_))
-        sum += TapWeight(k_, t) * col[static_cast<std::size_t>(p) * kStep + channel];
-    }
+    for (std::size_t t = first; t < end; ++t)
+      sum += TapWeight(k_, static_cast<int>(t)) * col[(x - before + t) * kStep + channel];
     return sum;
   }
 
@@ -205,41 +212,45 @@ class PlaneFilter {
         Put<kSoft>(out + i, RowSum(i, x) / div);
       }
     }
+    // Interior columns: the full window's row sum, divided by a shift in
+    // rows whose whole window lies inside the picture, else by the weights
+    // inside (the same sums: only the divisor differs).
     if (rowWeight != full_) {
       const std::uint32_t div = rowWeight * full_;
-      for (std::size_t i = innerBegin; i < innerEnd; ++i)
-        Put<kSoft>(out + i, InnerSum(i) / div);
+      Interior<kSoft>(out, innerBegin, innerEnd, [div](std::uint32_t sum) { return sum / div; });
       return;
     }
     const int shift = k_.shift;
+    Interior<kSoft>(out, innerBegin, innerEnd, [shift](std::uint32_t sum) { return sum >> shift; });
+  }
+
+  template <bool kSoft, typename Divide>
+  KORVANE_ALWAYS_INLINE void Interior(std::uint8_t* out, std::size_t innerBegin, std::size_t innerEnd,
+                                      const Divide& divide) {
     if (k_.box) {
       // The window of the pixel at byte i starts seven pixels before it.
       const std::uint16_t* t = s_.Window();
-      for (std::size_t i = innerBegin; i < innerEnd; ++i) Put<kSoft>(out + i, t[i - innerBegin] >> shift);
+      for (std::size_t i = innerBegin; i < innerEnd; ++i) Put<kSoft>(out + i, divide(t[i - innerBegin]));
       return;
     }
     const std::uint16_t* c = s_.Column();
     constexpr std::size_t s = kStep;
     if (k_.before == 1) {
       for (std::size_t i = innerBegin; i < innerEnd; ++i)
-        Put<kSoft>(out + i, (c[i - s] + 2u * c[i] + c[i + s]) >> 4);
+        Put<kSoft>(out + i, divide(c[i - s] + 2u * c[i] + c[i + s]));
     } else if (k_.before == 2) {
       for (std::size_t i = innerBegin; i < innerEnd; ++i)
-        Put<kSoft>(out + i,
-                   (c[i - 2 * s] + 4u * c[i - s] + 6u * c[i] + 4u * c[i + s] + c[i + 2 * s]) >> 8);
+        Put<kSoft>(out + i, divide(c[i - 2 * s] + 4u * c[i - s] + 6u * c[i] + 4u * c[i + s] + c[i + 2 * s]));
     } else {
       for (std::size_t i = innerBegin; i < innerEnd; ++i) {
         // Mirrored taps first: each pair stays below 2^16.
         const std::uint32_t p3 = static_cast<std::uint16_t>(c[i - 3 * s] + c[i + 3 * s]);
         const std::uint32_t p2 = static_cast<std::uint16_t>(c[i - 2 * s] + c[i + 2 * s]);
         const std::uint32_t p1 = static_cast<std::uint16_t>(c[i - s] + c[i + s]);
-        Put<kSoft>(out + i, (p3 + 6u * p2 + 15u * p1 + 20u * c[i]) >> 12);
+        Put<kSoft>(out + i, divide(p3 + 6u * p2 + 15u * p1 + 20u * c[i]));
       }
     }
   }
-
-  // The full-window row sum at an interior byte.
-  std::uint32_t InnerSum(std::size_t i) const { return RowSum(i, i / kStep); }
 
   std::uint8_t* const* rows_;
   std::size_t width_, height_, n_;

@@ -7,7 +7,7 @@
 #include "effects/ieee_double.h"
 #include "effects/wide_path.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#ifdef KORVANE_WIDE_X86
 #include <immintrin.h>
 #endif
 
@@ -105,7 +105,7 @@ LevelStats ColorStats(std::uint8_t* const* rows, std::uint32_t width, std::uint3
   return {lo, hi, acc / height};
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#ifdef KORVANE_WIDE_X86
 // The same sums with four rows side by side in the lanes of one register:
 // four pixels of each row become luminances (the same products and additions
 // as the tables give), a 4 x 4 transpose turns them into one register per
@@ -262,7 +262,7 @@ void ApplyContrast(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t
   if (singleChannel) {
     s = GrayStats(rows, width, height);
   } else {
-#if defined(__GNUC__) && defined(__x86_64__)
+#ifdef KORVANE_WIDE_X86
     s = WideCpu() ? ColorStatsWide(rows, width, height) : ColorStats(rows, width, height);
 #else
     s = ColorStats(rows, width, height);

@@ -4,7 +4,7 @@
 #include "effects/row_prefetch.h"
 #include "effects/wide_path.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#ifdef KORVANE_WIDE_X86
 #include <immintrin.h>
 #define KORVANE_MAP_VECTORS 1
 #endif
@@ -60,16 +60,13 @@ KORVANE_WIDE_TARGET void MapRowsFixedPoint(std::uint8_t* const* rows, std::uint3
                                            const std::uint8_t* map, FixedPointMap f) {
   const __m128i mul = _mm_set1_epi16(static_cast<short>(f.multiplier));
   const __m128i off = _mm_set1_epi16(static_cast<short>(f.offset));
-#if defined(__x86_64__)
   const __m256i mul2 = _mm256_set1_epi16(static_cast<short>(f.multiplier));
   const __m256i off2 = _mm256_set1_epi16(static_cast<short>(f.offset));
   const __m128i count = _mm_cvtsi32_si128(f.shift);
-#endif
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* p = rows[y];
     const std::uint8_t* next = rows[y + 1 < height ? y + 1 : y];
     std::size_t i = 0;
-#if defined(__x86_64__)
     // Unpacking and packing both work within 128-bit halves, so the bytes
     // come back in their order.
     const __m256i zero = _mm256_setzero_si256();
@@ -84,7 +81,6 @@ KORVANE_WIDE_TARGET void MapRowsFixedPoint(std::uint8_t* const* rows, std::uint3
           _mm256_subs_epu16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, v), mul2), off2), count);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), _mm256_packus_epi16(lo, hi));
     }
-#endif
     for (; i + 16 <= rowBytes; i += 16) {
       if (i % 64 == 0) PrefetchLines(AheadInRows(p, next, rowBytes, i), 1);
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
@@ -136,20 +132,21 @@ FixedPointMap FixedPointMapOf(const std::uint8_t* map, double scale) {
     const double centre = (1.0 / scale) * static_cast<double>(1 << (shift + 8));
     if (centre > 65535) continue;
     for (int step = 0; step <= 512; ++step) {
-      const long candidate = static_cast<long>(centre) + ((step & 1) ? -(step + 1) / 2 : step / 2);
+      const std::int32_t candidate = static_cast<std::int32_t>(centre) + ((step & 1) ? -(step + 1) / 2 : step / 2);
       if (candidate < 1 || candidate > 65535) continue;
-      long lowest = 0, highest = 65535;
+      std::int32_t lowest = 0, highest = 65535;
       for (int v = 0; v < 256 && lowest <= highest; ++v) {
-        const long x = (static_cast<long>(v) * 256 * candidate) >> 16;
-        const long m = map[v];
+        // As FixedPointValue: the product needs all 32 bits, unsigned.
+        const auto x = static_cast<std::int32_t>((std::uint32_t(v) * 256 * std::uint32_t(candidate)) >> 16);
+        const std::int32_t m = map[v];
         if (m == 0) {
-          lowest = x - (1L << shift) + 1 > lowest ? x - (1L << shift) + 1 : lowest;
+          lowest = x - (1 << shift) + 1 > lowest ? x - (1 << shift) + 1 : lowest;
         } else if (m < 255) {
-          const long a = x - ((m + 1) << shift) + 1, b = x - (m << shift);
+          const std::int32_t a = x - ((m + 1) << shift) + 1, b = x - (m << shift);
           lowest = a > lowest ? a : lowest;
           highest = b < highest ? b : highest;
         } else {
-          const long b = x - (255L << shift);
+          const std::int32_t b = x - (255 << shift);
           highest = b < highest ? b : highest;
         }
       }

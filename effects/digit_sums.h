@@ -7,24 +7,22 @@
 // the floor of the whole sum exactly. Twice as many pixels fit in a register
 // as with 32-bit arithmetic, and R and G are multiplied as one byte pair.
 //
-// The same code serves both widths: 256-bit registers on x86-64 (whose
-// unpacks and packs work within 128-bit halves, so a pack of the two
-// unpacked halves gives the bytes back in their order) and 128-bit ones on
-// 32-bit x86.
+// 256-bit registers, in the 64-bit and the 32-bit build alike; their unpacks
+// and packs work within 128-bit halves, so a pack of the two unpacked halves
+// gives the bytes back in their order.
 #pragma once
 
 #include <cstdint>
 
 #include "effects/wide_path.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#ifdef KORVANE_WIDE_X86
 #include <immintrin.h>
 #define KORVANE_DIGIT_SUMS 1
 
 namespace korvane {
 namespace digits {
 
-#if defined(__x86_64__)
 using Vec = __m256i;
 constexpr int kBytes = 32;
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Load(const std::uint8_t* p) {
@@ -32,6 +30,9 @@ KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Load(const std::uint8_t* p) {
 }
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void Store(std::uint8_t* p, Vec v) {
   _mm256_store_si256(reinterpret_cast<Vec*>(p), v);
+}
+KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void StoreUnaligned(std::uint8_t* p, Vec v) {
+  _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v);
 }
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Zero() { return _mm256_setzero_si256(); }
@@ -67,46 +68,6 @@ KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Sar32(Vec a) {
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Low16(Vec a, Vec b) { return _mm256_unpacklo_epi16(a, b); }
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec High16(Vec a, Vec b) { return _mm256_unpackhi_epi16(a, b); }
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Pack32(Vec low, Vec high) { return _mm256_packs_epi32(low, high); }
-#else
-using Vec = __m128i;
-constexpr int kBytes = 16;
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Load(const std::uint8_t* p) {
-  return _mm_load_si128(reinterpret_cast<const Vec*>(p));
-}
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void Store(std::uint8_t* p, Vec v) {
-  _mm_store_si128(reinterpret_cast<Vec*>(p), v);
-}
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Zero() { return _mm_setzero_si128(); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Add(Vec a, Vec b) { return _mm_add_epi16(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Sub(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Mul(Vec a, Vec b) { return _mm_mullo_epi16(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
-template <int kBits>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Shr(Vec a) {
-  return _mm_srli_epi16(a, kBits);
-}
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec PairSums(Vec pairs, Vec weights) {
-  return _mm_maddubs_epi16(pairs, weights);
-}
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Low8(Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec High8(Vec a, Vec b) { return _mm_unpackhi_epi8(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Pack(Vec low, Vec high) { return _mm_packus_epi16(low, high); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Set32(int v) { return _mm_set1_epi32(v); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec PairProducts(Vec a, Vec b) { return _mm_madd_epi16(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Add32(Vec a, Vec b) { return _mm_add_epi32(a, b); }
-template <int kBits>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Shl32(Vec a) {
-  return _mm_slli_epi32(a, kBits);
-}
-template <int kBits>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Sar32(Vec a) {
-  return _mm_srai_epi32(a, kBits);
-}
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Low16(Vec a, Vec b) { return _mm_unpacklo_epi16(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec High16(Vec a, Vec b) { return _mm_unpackhi_epi16(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Pack32(Vec low, Vec high) { return _mm_packs_epi32(low, high); }
-#endif
 
 inline int Digit(std::uint32_t w, int k, bool top) {
   return static_cast<int>(top ? w >> (6 * k) : (w >> (6 * k)) & 63);

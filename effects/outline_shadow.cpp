@@ -9,7 +9,8 @@
 #include "effects/gray_level.h"
 #include "effects/planar_chunks.h"
 #include "effects/rank_filter.h"
-#include "effects/wide_path.h"  // last: it sets the floating-point mode
+#include "effects/row_copy.h"
+#include "effects/wide_path.h"
 
 namespace korvane {
 namespace {
@@ -84,12 +85,15 @@ KORVANE_WIDE_TARGET void GrayRowsWide(std::uint8_t* const* rows, std::uint8_t* c
       for (std::size_t x = 0; x < width; x += kChunk) {
         const std::size_t n = width - x < kChunk ? width - x : kChunk;
         SplitPixelsWide(src + 3 * x, n, q);
+        // A whole chunk goes straight into the plane, a row's last part through
+        // `levels` (a copy call per chunk costs the 32-bit program more).
+        std::uint8_t* out = n == kChunk ? g[y] + x : levels;
         for (std::size_t i = 0; i < kChunk; i += digits::kBytes) {
           const digits::Vec v = digits::GrayLevelBytes(digits::Load(q.r + i), digits::Load(q.g + i),
                                                        digits::Load(q.b + i));
-          digits::Store(levels + i, digits::And(v, mask));
+          digits::StoreUnaligned(out + i, digits::And(v, mask));
         }
-        std::memcpy(g[y] + x, levels, n);
+        if (out == levels) std::memcpy(g[y] + x, levels, n);
       }
     }
     return;
@@ -250,7 +254,7 @@ void FillPicture(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t h
     if (singleChannel) {
       std::memset(d, p.c[0], width);
     } else if (y > 0) {
-      std::memcpy(d, rows[0], bytes);
+      CopyRow(d, rows[0], bytes);
     } else {
       for (std::uint32_t x = 0; x < width; ++x, d += 3) {
         d[0] = p.c[0];

@@ -1,5 +1,6 @@
 #include "effects/saturation_boost.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -8,7 +9,7 @@
 #include "effects/ieee_double.h"
 #include "effects/wide_path.h"
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#ifdef KORVANE_WIDE_X86
 #include <immintrin.h>
 #endif
 
@@ -110,8 +111,21 @@ std::uint32_t KeyOf(const std::uint8_t* px) {
   return px[0] | (std::uint32_t{px[1]} << 8) | (std::uint32_t{px[2]} << 16);
 }
 
+// The cache's block outlives the call: the last one returned waits for the
+// next picture. Giving a megabyte back to the system after every picture and
+// faulting it in again costs several times its filling, notably in the
+// 32-bit program, whose heap hands large blocks back at once (the preview
+// boosts a small picture on every change). Every block has room for the
+// largest cache; a call uses the first 2^bits slots.
+constexpr std::size_t kCacheBlockSlots = std::size_t{1} << 18;
+std::atomic<std::uint32_t*> spareCacheBlock{nullptr};
+
+struct ReturnCacheBlock {
+  void operator()(std::uint32_t* block) const { delete[] spareCacheBlock.exchange(block); }
+};
+
 struct ColorCache {
-  std::unique_ptr<std::uint32_t[]> slots;
+  std::unique_ptr<std::uint32_t[], ReturnCacheBlock> slots;
   int bits = 0;  // slot index bits; the tag has 24 - bits
   std::uint32_t Mix(std::uint32_t key) const { return (key * kMixer) & 0xFFFFFF; }
   std::uint32_t* SlotOf(std::uint32_t key) const { return &slots[Mix(key) >> (24 - bits)]; }
@@ -124,7 +138,8 @@ ColorCache MakeCache(std::uint64_t pixels) {
   ColorCache c;
   c.bits = 17;
   while (c.bits < 18 && (std::uint64_t{1} << (c.bits + 2)) < pixels) ++c.bits;
-  c.slots.reset(new (std::nothrow) std::uint32_t[std::size_t{1} << c.bits]);
+  std::uint32_t* block = spareCacheBlock.exchange(nullptr);
+  c.slots.reset(block ? block : new (std::nothrow) std::uint32_t[kCacheBlockSlots]);
   if (c.slots)
     for (std::size_t i = 0; i < (std::size_t{1} << c.bits); ++i) c.slots[i] = kEmptySlot;
   return c;
@@ -175,7 +190,7 @@ struct PixelBooster {
   }
 };
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#ifdef KORVANE_WIDE_X86
 // Four doubles from a table (the masked form: every lane is loaded).
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE __m256d Gather(const double* table, __m128i index) {
   return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
@@ -304,7 +319,7 @@ void ApplySaturationBoost(std::uint8_t* const* rows, std::uint32_t width, std::u
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* row = rows[y];
     std::uint32_t x = 0;
-#if defined(__GNUC__) && defined(__x86_64__)
+#ifdef KORVANE_WIDE_X86
     if (cache.slots && WideCpu()) x = BoostGroupsWide(row, width, one);
 #endif
     // The cache is larger than the processor's nearest caches: each pixel's

@@ -9,7 +9,7 @@
 #include "effects/row_prefetch.h"
 #include "effects/wide_path.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#ifdef KORVANE_WIDE_X86
 #include <immintrin.h>
 #endif
 
@@ -233,7 +233,7 @@ struct NextRow {
   std::uint32_t width;
 };
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#ifdef KORVANE_WIDE_X86
 // Colour pictures, sixteen pixels at a time in registers. With p' = p - 128
 // and c' = c - 128 as signed bytes, one multiply-add of the byte pairs
 // (h, 255 - h) and (p', c') gives h p + (255 - h) c - 32640 exactly (it lies
@@ -270,7 +270,6 @@ KORVANE_WIDE_TARGET void BlendRgbWide(std::uint8_t* px, const std::uint8_t* h, s
   }
   for (int u = 0; u < 6; ++u) pick[u] = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles.pick[u]));
   std::uint32_t x = from;
-#if defined(__x86_64__)
   // The same steps on two blocks of sixteen pixels at once, one in each
   // half of the wide registers (the shuffles work within halves).
   {
@@ -324,7 +323,6 @@ KORVANE_WIDE_TARGET void BlendRgbWide(std::uint8_t* px, const std::uint8_t* h, s
       }
     }
   }
-#endif
   for (; x + 16 <= to; x += 16) {
     const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + x));
     std::uint8_t* p = px + std::size_t{x} * 3;
@@ -368,7 +366,7 @@ template <int kStep>
 KORVANE_WIDE_TARGET void BlendSpanWide(std::uint8_t* px, const std::uint8_t* h, std::uint32_t from,
                                        std::uint32_t to, const std::uint32_t* color, BlendScratch& s,
                                        const NextRow& next) {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#ifdef KORVANE_WIDE_X86
   if (kStep == 3) return BlendRgbWide(px, h, from, to, color, next);
 #else
   (void)next;

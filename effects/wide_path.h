@@ -1,18 +1,18 @@
-// Hot loops are compiled twice: for the baseline instruction set and for a
-// wider one (AVX2 on x86-64, SSE4.1 on 32-bit x86), chosen at run time when
-// the processor has it. Both give the same bytes: the loops are integer code
-// or IEEE double arithmetic, and no fused multiply-add is enabled.
+// Hot loops are compiled twice: for the baseline instruction set (SSE2) and
+// for AVX2, chosen at run time when the processor has it. The 32-bit build
+// (the program people run) has the same wide loops as the 64-bit one: AVX2
+// exists in 32-bit mode too, with eight vector registers instead of sixteen.
+// Both give the same bytes: the loops are integer code or IEEE double
+// arithmetic, and no fused multiply-add is enabled.
 #pragma once
 
 // The wide loops and the baseline ones must agree on double rounding too.
 #include "effects/ieee_double.h"
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define KORVANE_WIDE_TARGET __attribute__((target("avx2")))
 #define KORVANE_WIDE_FEATURE "avx2"
-#elif defined(__GNUC__) && defined(__i386__)
-#define KORVANE_WIDE_TARGET __attribute__((target("sse4.1,fpmath=sse")))
-#define KORVANE_WIDE_FEATURE "sse4.1"
+#define KORVANE_WIDE_X86 1
 #endif
 
 #if defined(__GNUC__)
