@@ -27,6 +27,7 @@ struct LivePreview {
   OutputSettings lastRendered;
   bool renderPending = true;
   OutlineShadowWorkspace workspace;  // kept, planes included, until the process ends
+  VignetteMask vignetteMask;         // the preview's own: a batch never holds it up
 };
 
 LivePreview preview;
@@ -92,11 +93,11 @@ void RenderIfNeeded(HDC dc, HBITMAP bitmap, BITMAPINFO& format, int width, int h
   p.renderPending = !ready;
   if (!ready) return;
   if (gray) {
-    FilterPreviewBits(height, p.sampleGray.get(), p.grayWork.get(), width, current, p.workspace);
+    FilterPreviewBits(height, p.sampleGray.get(), p.grayWork.get(), width, current, p.workspace, p.vignetteMask);
     std::uint8_t* out = p.colorWork.get();
     for (std::size_t i = 0; i < pixels; ++i, out += 3) out[0] = out[1] = out[2] = p.grayWork[i];
   } else {
-    FilterPreviewBits(height, p.sampleBits.get(), p.colorWork.get(), width, current, p.workspace);
+    FilterPreviewBits(height, p.sampleBits.get(), p.colorWork.get(), width, current, p.workspace, p.vignetteMask);
   }
   SetDIBits(dc, bitmap, 0, height, p.colorWork.get(), &format, DIB_RGB_COLORS);
   ++renderCount;

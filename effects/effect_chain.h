@@ -5,14 +5,17 @@
 #include <cstdint>
 
 #include "effects/outline_shadow_workspace.h"
+#include "effects/vignette.h"
 #include "settings/output_settings.h"
 
 namespace korvane {
 
 // Runs the chain on `rows` (width x height, 1 or 3 bytes a pixel). `settings`
 // is the caller's own copy: the chain may draw new random colours into it.
-// `workspace` holds the outline-and-shadow planes between its two stages.
+// `workspace` holds the outline-and-shadow planes between its two stages;
+// `vignetteMask` is the caller's own mask, kept for its next picture.
 void ApplyEffectChain(std::uint8_t* const* rows, int width, int height, bool singleChannel,
-                      OutputSettings& settings, OutlineShadowWorkspace& workspace);
+                      OutputSettings& settings, OutlineShadowWorkspace& workspace,
+                      VignetteMask& vignetteMask);
 
 }  // namespace korvane

@@ -32,6 +32,7 @@ struct Conversion {
   std::u16string workingPath;  // outputPath + ".part" while it is written
   bool outputCreated = false;
   bool outputComplete = false;
+  BudgetShare share;  // taken before the first picture, ended after the last
   ImageRows image;
   ImageRows turned;
   OutlineShadowWorkspace workspace;
@@ -44,6 +45,7 @@ struct Conversion {
     turned.Free();
     image.Free();
     workspace.Free();
+    share.Release();
     if (decoderCreated) jpeg_destroy_decompress(&decoder);
     if (encoderCreated) jpeg_destroy_compress(&encoder);
     source.Close();
@@ -99,6 +101,22 @@ void ConvertFourComponentRows(std::uint8_t* const* rows, std::uint32_t width, st
   }
 }
 
+// The most picture memory one conversion may take at once: the decoded
+// picture, the outline-and-shadow planes, the blur's scratch rows, a new
+// vignette mask and the turned copy for the encoder.
+std::uint64_t PeakPictureBytes(std::uint32_t width, std::uint32_t height, int components,
+                               const OutputSettings& settings, bool maskKept) {
+  const auto add = [](std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
+  std::uint64_t bytes = ImageRowsBytes(width, height, components);
+  const std::uint64_t plane = ImageRowsBytes(width, height, 1);
+  if (settings.specialEffect == kEffectOutlineShadow)
+    for (int i = 0; i < 6; ++i) bytes = add(bytes, plane);
+  if (settings.blur != kBlurNone) bytes = add(bytes, ImageRowsBytes(width * 3u, 21, 1));
+  if (settings.vignetteOn && !maskKept) bytes = add(bytes, plane);
+  if (settings.rotation != kRotateNone) bytes = add(bytes, ImageRowsBytes(height, width, components));
+  return bytes;
+}
+
 bool BuildOutputPath(Conversion& c, const std::u16string& dstFolder, std::u16string_view fileName) {
   try {
     c.outputPath.reserve(dstFolder.size() + fileName.size() + 2);
@@ -113,7 +131,8 @@ bool BuildOutputPath(Conversion& c, const std::u16string& dstFolder, std::u16str
 // The library calls of one conversion, in their order. A fatal library error
 // jumps back to the setjmp below; nothing here owns anything, `c` does.
 Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16string_view fileName,
-                      const std::u16string& dstFolder, OutputSettings& settings) {
+                      const std::u16string& dstFolder, OutputSettings& settings,
+                      VignetteMask& vignetteMask) {
   if (setjmp(c.err.jump)) return Outcome::kLibraryError;
 
   c.decoder.err = SetUpErrorManager(c.err);
@@ -153,6 +172,16 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
     return Outcome::kFailed;
   }
 
+  // The share of the budget, before the first picture row. A conversion
+  // that has to wait holds nothing meanwhile: a kept mask goes first.
+  const bool maskKept = settings.vignetteOn &&
+                        vignetteMask.Matches(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
+                                             settings.vignetteShape, settings.vignetteThickness);
+  if (!c.share.Take(PeakPictureBytes(width, height, components, settings, maskKept), false)) {
+    vignetteMask.Free();
+    c.share.Take(PeakPictureBytes(width, height, components, settings, false), true);
+  }
+
   switch (c.image.Allocate(width, height, components)) {
     case RowAllocation::kNoRowArray:
       c.text = u"Failed to allocate memory. (ProcessImage() #1)";
@@ -179,7 +208,7 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   const bool singleChannel = settings.colorMode == kColorGrayscale || bytesPerPixel == 1;
 
   ApplyEffectChain(rows, static_cast<int>(width), static_cast<int>(height), singleChannel, settings,
-                   c.workspace);
+                   c.workspace, vignetteMask);
 
   c.encoder.err = SetUpErrorManager(c.err);
   jpeg_create_compress(&c.encoder);
@@ -230,6 +259,13 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
 
 bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
                   const std::u16string& dstFolder, OutputSettings settings) {
+  VignetteMask mask;
+  return ProcessImage(resultText, sourcePath, dstFolder, settings, mask);
+}
+
+bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
+                  const std::u16string& dstFolder, OutputSettings settings,
+                  VignetteMask& vignetteMask) {
   CopyToBuffer(resultText, kResultTextUnits, kProcessError);
   const std::u16string_view fileName = std::u16string_view(sourcePath).substr(FileNameStart(sourcePath));
   if (!HasJpegExtension(fileName)) {
@@ -238,7 +274,7 @@ bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
   }
 
   Conversion c;
-  const Outcome outcome = RunConversion(c, sourcePath, fileName, dstFolder, settings);
+  const Outcome outcome = RunConversion(c, sourcePath, fileName, dstFolder, settings, vignetteMask);
   if (outcome == Outcome::kLibraryError) {
     c.text = FailureText(c.err.failedInDecoder ? u"decode" : u"encode", fileName,
                          Utf8ToUtf16(c.err.fatalMessage));

@@ -106,6 +106,9 @@ std::uint32_t QueryTickCount();
 
 // --- threads ----------------------------------------------------------------
 
+// The logical processors this process may run on (at least 1).
+std::uint32_t LogicalProcessorCount();
+
 // One thread running `body`. Move-only; the owner joins it (the destructor
 // waits for a thread still running).
 class Thread {

@@ -122,7 +122,8 @@ void RunBatchWithProgress(HWND owner, DropList list) {
   WaitForRunningBatch();
   running.settings.Set(appState.currentSettings);
   running.host = std::make_unique<ProcessingHost>();
-  running.worker = std::make_unique<BatchWorker>(std::move(list), running.settings, *running.host);
+  running.worker =
+      std::make_unique<BatchWorker>(std::move(list), running.settings, *running.host, DefaultBatchJobs());
   DialogBoxParamW(appState.hostInstance, MAKEINTRESOURCEW(IDD_PROCESSING), owner, ProcessingDialogProc, 0);
 }
 
