@@ -69,10 +69,10 @@ for ((r = 0; r <= RUNS; r++)); do   # round 0 warms the caches and is not counte
   for k in "${order[@]}"; do
     read -r ms kib < <(measure "${cmd[$k]}")
     if ((r > 0)); then wall[$k]+="$ms "; rss[$k]+="$kib "; fi
+    # Ours must have made every file.
+    made=$(find "$T/o" -name '*.jpg' | wc -l)
+    [[ $k != ours* ]] || ((made == N)) || { echo "batch.sh: $k made $made of $N files" >&2; exit 1; }
   done
-  # Ours must have made every file.
-  made=$(find "$T/o" -name '*.jpg' | wc -l)
-  ((made == N)) || { echo "batch.sh: ours made $made of $N files" >&2; exit 1; }
 done
 echo "load after:  $(uptime)"
 
@@ -88,9 +88,13 @@ for k in "${order[@]}"; do
     "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
 done
 one=$(m "ours --jobs 1") pipe=$(m "djpeg|cjpeg x$CORES")
-awk -v a="$one" -v b="$base" -v p="$pipe" -v c="$CORES" 'BEGIN {
+peak() { tr ' ' '\n' <<<"${rss[$1]}" | grep . | sort -n | tail -n 1; }
+awk -v a="$one" -v b="$base" -v p="$pipe" -v c="$CORES" -v j="$JOBS" -v r1="$(peak "ours --jobs 1")" \
+    -v rn="$(peak "ours --jobs $JOBS")" 'BEGIN {
   printf "\nspeed-up over --jobs 1: %.2f (target on 2 cores: >= 1.8)\n", a / b
-  printf "djpeg|cjpeg on %d cores / ours on every core: %.2f (target: >= 1.25)\n", c, p / b }'
+  printf "djpeg|cjpeg on %d cores / ours on every core: %.2f (target: >= 1.25)\n", c, p / b
+  printf "peak RSS at --jobs %d: %.1f MiB; %d x the peak at --jobs 1 + 16 MiB: %.1f MiB\n", j, rn / 1024, j,
+         (j * r1 + 16384) / 1024 }'
 
 # The Windows tool under Wine: start-up is the same for both, so only the
 # difference between them is the batch's.
