@@ -101,13 +101,13 @@ void ConvertFourComponentRows(std::uint8_t* const* rows, std::uint32_t width, st
   }
 }
 
-// The most picture memory one conversion may take at once: the decoded
-// picture, the outline-and-shadow planes, the blur's scratch rows, a new
-// vignette mask and the turned copy for the encoder.
-std::uint64_t PeakPictureBytes(std::uint32_t width, std::uint32_t height, int components,
-                               const OutputSettings& settings, bool maskKept) {
+// The most picture memory one conversion may take at once: the decoder's
+// whole-image buffer, the decoded picture, the outline-and-shadow planes,
+// the blur's scratch rows, a new vignette mask and the turned copy.
+std::uint64_t PeakPictureBytes(std::uint64_t decoderBytes, std::uint32_t width, std::uint32_t height,
+                               int components, const OutputSettings& settings, bool maskKept) {
   const auto add = [](std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
-  std::uint64_t bytes = ImageRowsBytes(width, height, components);
+  std::uint64_t bytes = add(decoderBytes, ImageRowsBytes(width, height, components));
   const std::uint64_t plane = ImageRowsBytes(width, height, 1);
   if (settings.specialEffect == kEffectOutlineShadow)
     for (int i = 0; i < 6; ++i) bytes = add(bytes, plane);
@@ -167,19 +167,22 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
                          u"Unsupported number of color components (" + DecimalText(components) + u")");
     return Outcome::kFailed;
   }
-  if (CoefficientBufferBytes(&c.decoder) > static_cast<std::uint64_t>(kDecoderMemoryBytes)) {
+  const std::uint64_t decoderBytes = CoefficientBufferBytes(&c.decoder);
+  if (decoderBytes > static_cast<std::uint64_t>(kDecoderMemoryBytes)) {
     c.text = FailureText(u"decode", fileName, Utf8ToUtf16(kDecoderMemoryText));
     return Outcome::kFailed;
   }
 
-  // The share of the budget, before the first picture row. A conversion
-  // that has to wait holds nothing meanwhile: a kept mask goes first.
+  // The share of the budget, before the first picture row; it also counts
+  // the decoder's whole-image buffer, which conversions side by side hold
+  // at the same time. A conversion that has to wait holds nothing
+  // meanwhile: a kept mask goes first.
   const bool maskKept = settings.vignetteOn &&
                         vignetteMask.Matches(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
                                              settings.vignetteShape, settings.vignetteThickness);
-  if (!c.share.Take(PeakPictureBytes(width, height, components, settings, maskKept), false)) {
+  if (!c.share.Take(PeakPictureBytes(decoderBytes, width, height, components, settings, maskKept), false)) {
     vignetteMask.Free();
-    c.share.Take(PeakPictureBytes(width, height, components, settings, false), true);
+    c.share.Take(PeakPictureBytes(decoderBytes, width, height, components, settings, false), true);
   }
 
   switch (c.image.Allocate(width, height, components)) {
