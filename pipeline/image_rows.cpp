@@ -59,9 +59,13 @@ bool BudgetShare::Take(std::uint64_t bytes, bool wait) {
   if (!reserved && !wait) return false;
   if (!reserved) {
     // Only a share can be waited for: what the others hold comes back when
-    // they end, and nobody waits while holding a share, so this ends.
+    // they end, and nobody waits while holding a share, so this ends. The
+    // bytes are tried again after every wake, the last share's end included.
     sharesWaiting.fetch_add(1);
-    while (sharesHeld > 0 && !(reserved = ChargeShared(bytes))) shareFreed.wait(hold);
+    while (sharesHeld > 0) {
+      shareFreed.wait(hold);
+      if ((reserved = ChargeShared(bytes))) break;
+    }
     sharesWaiting.fetch_sub(1);
   }
   ++sharesHeld;

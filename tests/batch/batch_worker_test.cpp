@@ -532,7 +532,7 @@ TEST_F(BatchWorkerTest, ASharedBudgetMakesConversionsWaitRatherThanFail) {
     std::size_t lines = 0;
     for (std::size_t at = report.find(c.line); at != std::u16string::npos; at = report.find(c.line, at + 1))
       ++lines;
-    EXPECT_EQ(lines, paths.size()) << c.budget;
+    EXPECT_EQ(lines, paths.size()) << c.budget << Utf16ToUtf8(report);
   }
 }
 
