@@ -2,8 +2,8 @@
 # batch.sh - one batch of the photos x COPIES at 1/2, quality 90, through the
 # command-line tool one file after the other (--jobs 1) and on every core,
 # interleaved with peers doing the same work over the same files: djpeg|cjpeg
-# on every core (xargs -P), libvips one file after the other, ImageMagick's
-# mogrify. Medians of RUNS runs, as ratios; then the Windows command-line tool
+# one file after the other and on every core (xargs -P), libvips one file
+# after the other, ImageMagick's mogrify. Medians of RUNS runs, as ratios; then the Windows command-line tool
 # under Wine, --jobs 1 against every core, when it has been built.
 #
 # Usage: bash bench/batch.sh [PHOTO_DIR] [RUNS] [COPIES]
@@ -44,7 +44,11 @@ add() { order+=("$1"); cmd[$1]=$2; }
 ours() { echo "'$CLI' --folder $T/o --reset --no-open --scale 1/$S --quality $Q --jobs $1 ${F[*]@Q} >/dev/null 2>&1"; }
 add "ours --jobs 1" "$(ours 1)"
 add "ours --jobs $JOBS" "$(ours "$JOBS")"
-add "djpeg|cjpeg x$CORES" "printf '%s\0' ${F[*]@Q} | xargs -0 -P $CORES -I{} sh -c 'djpeg -scale 1/$S \"\$1\" | cjpeg -quality $Q -baseline > $T/p/\$(basename \"\$1\")' _ {}"
+pipe() { echo "printf '%s\0' ${F[*]@Q} | xargs -0 -P $1 -I{} sh -c 'djpeg -scale 1/$S \"\$1\" | cjpeg -quality $Q -baseline > $T/p/\$(basename \"\$1\")' _ {}"; }
+# The pipe one file after the other too: its speed-up on every core, in the
+# same rounds, is what the machine's other work left to be had.
+add "djpeg|cjpeg x1" "$(pipe 1)"
+add "djpeg|cjpeg x$CORES" "$(pipe "$CORES")"
 command -v vips >/dev/null &&
   add "vips, one by one" "for f in ${F[*]@Q}; do vips copy \"\$f[shrink=$S]\" \"$T/v/\$(basename \"\$f\")[Q=$Q,subsample-mode=on]\"; done"
 # mogrify takes one size for the whole batch, so it decodes whole and resizes:
@@ -87,11 +91,12 @@ for k in "${order[@]}"; do
   printf '%-22s %9.0f %13.2f %12.1f\n' "$k" "$w" "$(awk -v a="$w" -v b="$base" 'BEGIN { print a / b }')" \
     "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
 done
-one=$(m "ours --jobs 1") pipe=$(m "djpeg|cjpeg x$CORES")
+one=$(m "ours --jobs 1") pipe=$(m "djpeg|cjpeg x$CORES") pipe1=$(m "djpeg|cjpeg x1")
 peak() { tr ' ' '\n' <<<"${rss[$1]}" | grep . | sort -n | tail -n 1; }
 awk -v a="$one" -v b="$base" -v p="$pipe" -v c="$CORES" -v j="$JOBS" -v r1="$(peak "ours --jobs 1")" \
-    -v rn="$(peak "ours --jobs $JOBS")" 'BEGIN {
+    -v rn="$(peak "ours --jobs $JOBS")" -v q="$pipe1" 'BEGIN {
   printf "\nspeed-up over --jobs 1: %.2f (target on 2 cores: >= 1.8)\n", a / b
+  printf "djpeg|cjpeg speed-up from 1 to %d at a time, in the same rounds: %.2f\n", c, q / p
   printf "djpeg|cjpeg on %d cores / ours on every core: %.2f (target: >= 1.25)\n", c, p / b
   printf "peak RSS at --jobs %d: %.1f MiB; %d x the peak at --jobs 1 + 16 MiB: %.1f MiB\n", j, rn / 1024, j,
          (j * r1 + 16384) / 1024 }'
