@@ -1,12 +1,13 @@
-// The process-wide state of the Windows program and the batch hand-over.
+// The process-wide state of the Windows program.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
-#include "app/gdi_handles.h"
 #include "settings/output_settings.h"
+#include "win32/scoped_win.h"
+#include "win32/wide_text.h"
 
 namespace korvane {
 
@@ -17,16 +18,10 @@ struct AppState {
   std::wstring appClassName; // string 110
   HWND mainWindow = nullptr;
   OutputSettings currentSettings;
-  HWND progressDialog = nullptr;
-  int titlePhase = 0;  // step of the processing dialog's animated title, 0..9
   UniqueBitmap monoSwatch;
   UniqueBitmap vignetteSwatch;
 };
 
 extern AppState appState;
-
-// Wide and UTF-16 views of the same text (wchar_t is 16 bits on Windows).
-inline std::u16string U16(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
-inline std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
 
 }  // namespace korvane

@@ -3,12 +3,14 @@
 #include <shellapi.h>
 
 #include "app/app_state.h"
+#include "app/hand_over.h"
 #include "app/main_window.h"
 #include "app/menu_marks.h"
 #include "app/option_menu.h"
 #include "app/web_pages.h"
 #include "app/window_placement.h"
 #include "batch/drop_list.h"
+#include "batch/win32/processing_dialog.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/color_picker.h"
 #include "dialogs/outline_shadow_dialog.h"
@@ -68,6 +70,7 @@ bool HandleOptionItem(UINT id) {
 
 void SetView(bool compact) {
   Settings().compactView = compact ? 1 : 0;
+  NoteViewMode(compact);
   FitClientArea(appState.mainWindow);
   MarkView(compact);
   WriteViewLetter(U16(AppFolder()), compact);
@@ -133,7 +136,7 @@ bool HandleMenuCommand(HWND window, UINT id) {
       s.specialEffect = kEffectOutlineShadow;
       Redraw(true);
       MarkSpecialEffect(s.specialEffect, false);
-      OutlineShadowDialog(window, s);
+      OutlineShadowDialog(DialogHostOver(window), s);
       return true;
     case IDM_RESET_OPTIONS:
       s.Reset();
@@ -144,7 +147,7 @@ bool HandleMenuCommand(HWND window, UINT id) {
       PrependHistoryEntry(U16(AppFolder()), s, 0, 0, false, std::nullopt, platform::QueryLocalTime());
       return true;
     case IDM_OPTIONS_DIALOG:
-      OutputOptionsDialog(window);
+      OutputOptionsDialog(DialogHostOver(window), s);
       RefreshAllMenuMarks();
       RefreshSwatches();
       Redraw(true);
@@ -163,7 +166,7 @@ bool HandleMenuCommand(HWND window, UINT id) {
       OpenInShell(kGalleryPageAddress);
       return true;
     case IDM_ABOUT:
-      ShowAboutDialog(window);
+      ShowAboutDialog(DialogHostOver(window));
       return true;
     default:
       return false;

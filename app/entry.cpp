@@ -8,11 +8,16 @@
 #include "batch/win32/processing_dialog.h"
 #include "history/history_file.h"
 #include "resource_ids.h"
+#include "win32/scoped_win.h"
 
 namespace korvane {
 namespace {
 
 constexpr wchar_t kInstanceMutexName[] = L"Zorvik loves his family.";
+// How long a second copy waits for a first one that has no window any more
+// (it is only finishing a cancelled batch) before it gives up.
+constexpr DWORD kFirstCopyWaitMs = 10000;
+constexpr DWORD kFirstCopyPollMs = 100;
 
 std::wstring LoadText(UINT id) {
   wchar_t buffer[100] = {};
@@ -21,11 +26,25 @@ std::wstring LoadText(UINT id) {
 }
 
 // Brings the running copy's window forward, restoring it when minimised.
-void BringFirstCopyForward() {
+bool BringFirstCopyForward() {
   HWND other = FindWindowW(appState.appClassName.c_str(), nullptr);
-  if (other == nullptr) return;
+  if (other == nullptr) return false;
   if (IsIconic(other)) ShowWindow(other, SW_RESTORE);
   SetForegroundWindow(other);
+  return true;
+}
+
+// Another copy holds the mutex. When it shows its window, that comes forward
+// and this copy ends (false). When it has none, it is ending (its window
+// closed while a cancelled batch finishes): this copy waits for the mutex and
+// then runs as the first copy, with its own batch (true).
+bool WaitForFirstCopyToEnd(HANDLE mutex) {
+  for (DWORD waited = 0; waited < kFirstCopyWaitMs; waited += kFirstCopyPollMs) {
+    if (BringFirstCopyForward()) return false;
+    const DWORD got = WaitForSingleObject(mutex, kFirstCopyPollMs);
+    if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -41,10 +60,10 @@ int RunApplication(HINSTANCE instance, const wchar_t* args, int showMode) {
   RegisterMainWindowClass();
 
   UniqueKernelHandle mutex(CreateMutexW(nullptr, TRUE, kInstanceMutexName));
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    BringFirstCopyForward();
-    return 0;
-  }
+  if (GetLastError() == ERROR_ALREADY_EXISTS && !WaitForFirstCopyToEnd(mutex.get())) return 0;
+  // COM, apartment-threaded, for the thread's whole life: the shell wants it
+  // before it opens anything.
+  const ScopedCom com;
 
   ReadViewMode(QueryAppFolder(U16(appState.commandArgs)), appState.currentSettings);
   if (CreateMainWindow(showMode) == nullptr) {

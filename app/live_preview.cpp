@@ -93,11 +93,13 @@ void RenderIfNeeded(HDC dc, HBITMAP bitmap, BITMAPINFO& format, int width, int h
   p.renderPending = !ready;
   if (!ready) return;
   if (gray) {
-    FilterPreviewBits(height, p.sampleGray.get(), p.grayWork.get(), width, current, p.workspace, p.vignetteMask);
+    FilterPreviewBits(height, p.sampleGray.get(), p.grayWork.get(), width, current, p.workspace,
+                      p.vignetteMask, GetTickCount());
     std::uint8_t* out = p.colorWork.get();
     for (std::size_t i = 0; i < pixels; ++i, out += 3) out[0] = out[1] = out[2] = p.grayWork[i];
   } else {
-    FilterPreviewBits(height, p.sampleBits.get(), p.colorWork.get(), width, current, p.workspace, p.vignetteMask);
+    FilterPreviewBits(height, p.sampleBits.get(), p.colorWork.get(), width, current, p.workspace,
+                      p.vignetteMask, GetTickCount());
   }
   SetDIBits(dc, bitmap, 0, height, p.colorWork.get(), &format, DIB_RGB_COLORS);
   ++renderCount;
@@ -126,14 +128,12 @@ void DrawPreview(HDC dc) {
   if (ImageBytes(dc, bitmap, format) == static_cast<std::size_t>(width) * height * 3)
     RenderIfNeeded(dc, bitmap, format, width, height);
 
-  HDC memory = CreateCompatibleDC(dc);
-  const HGDIOBJ old = SelectObject(memory, bitmap);
+  const MemoryDC memory(dc);
+  const SelectionGuard selected(memory.get(), bitmap);
   if (appState.currentSettings.compactView)
-    BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
   else
-    StretchBlt(dc, 0, 0, 2 * width, 2 * height, memory, 0, 0, width, height, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+    StretchBlt(dc, 0, 0, 2 * width, 2 * height, memory.get(), 0, 0, width, height, SRCCOPY);
 }
 
 void DeletePreviewBitmap() { preview.sampleBitmap.reset(); }

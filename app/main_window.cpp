@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/commands.h"
+#include "app/hand_over.h"
 #include "app/live_preview.h"
 #include "app/menu_marks.h"
 #include "app/window_placement.h"
@@ -30,10 +31,11 @@ void OnCreate(HWND window) {
   RefreshSwatches();
   RefreshAllMenuMarks();
   WriteViewLetter(folder, appState.currentSettings.compactView != 0);
-  // Quoted paths on the command line: their batch runs before the window
-  // creation returns, with the saved options already in force.
-  if (!appState.commandArgs.empty())
-    RunBatchWithProgress(window, DropList::FromArgumentText(U16(appState.commandArgs)));
+  // Paths on the command line (a drop on the program's icon, "Send to"):
+  // their batch runs before the window creation returns, with the saved
+  // options already in force.
+  DropList arguments = DropList::FromArgumentText(U16(appState.commandArgs));
+  if (arguments.Count() > 0) RunBatchWithProgress(BatchLaunchFrom(window), std::move(arguments));
 }
 
 void OnDestroy() {
@@ -54,7 +56,7 @@ void OnPaint(HWND window) {
 void OnDrop(HWND window, HDROP drop) {
   DropList list = DropList::FromShellDrop(platform::ShellDrop(reinterpret_cast<std::intptr_t>(drop)));
   SetForegroundWindow(window);
-  RunBatchWithProgress(window, std::move(list));
+  RunBatchWithProgress(BatchLaunchFrom(window), std::move(list));
 }
 
 }  // namespace

@@ -37,11 +37,9 @@ UniqueBitmap MakeSwatch(const std::vector<unsigned char>& templateBits, ColorRef
   palette[0].rgbReserved = 0;
   const int colors = info->biClrUsed != 0 ? static_cast<int>(info->biClrUsed) : 1 << info->biBitCount;
   const unsigned char* pixels = bits.data() + info->biSize + colors * sizeof(RGBQUAD);
-  HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateDIBitmap(screen, info, CBM_INIT, pixels, reinterpret_cast<BITMAPINFO*>(info),
-                                  DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  return UniqueBitmap(bitmap);
+  const WindowDC screen(nullptr);
+  return UniqueBitmap(CreateDIBitmap(screen.get(), info, CBM_INIT, pixels, reinterpret_cast<BITMAPINFO*>(info),
+                                     DIB_RGB_COLORS));
 }
 
 // The template as a packed DIB (header, palette, pixels), from the resources.

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "batch/conversion_pool.h"
+#include "batch/output_name.h"
 #include "batch/result_report.h"
 #include "history/file_bytes.h"
 #include "history/history_file.h"
@@ -12,6 +13,32 @@
 #include "platform/text.h"
 
 namespace korvane {
+namespace {
+
+// How long a batch waits for a new second when the folder for this one
+// exists already (a batch right after another, a script's loop).
+constexpr std::uint32_t kNextSecondWaitMs = 3000;
+constexpr std::uint32_t kClockPollMs = 20;
+constexpr int kNextSecondTries = 5;
+
+bool SameSecond(const platform::LocalTime& a, const platform::LocalTime& b) {
+  return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day &&
+         a.month == b.month && a.year == b.year;
+}
+
+// Waits until the clock shows another second than `after`; false when it
+// does not within the wait.
+bool WaitForNextSecond(const platform::LocalTime after, platform::LocalTime* next) {
+  const std::uint32_t start = platform::QueryTickCount();
+  for (;;) {
+    *next = platform::QueryLocalTime();
+    if (!SameSecond(*next, after)) return true;
+    if (platform::QueryTickCount() - start >= kNextSecondWaitMs) return false;
+    platform::SleepMilliseconds(kClockPollMs);
+  }
+}
+
+}  // namespace
 
 std::uint32_t DefaultBatchJobs() {
   const std::uint32_t processors = platform::LogicalProcessorCount();
@@ -59,8 +86,19 @@ void BatchWorker::RunSteps() {
     failure = u"Fail to allocate memory for dstFolder.";
     out.batchTime = platform::QueryLocalTime();
     out.dstFolder = JoinPath(appFolder, FormatFolderStamp(out.batchTime));
+    // The folder of this second exists already: the folder, the report and
+    // the history entry take the next second. Only a folder that cannot be
+    // made at all is refused.
+    bool created = platform::CreateFolder(out.dstFolder);
+    for (int tries = 0; !created && tries < kNextSecondTries &&
+                        platform::QueryAttributes(out.dstFolder).exists &&
+                        WaitForNextSecond(out.batchTime, &out.batchTime);
+         ++tries) {
+      out.dstFolder = JoinPath(appFolder, FormatFolderStamp(out.batchTime));
+      created = platform::CreateFolder(out.dstFolder);
+    }
     failure = u"Fail to allocate memory for infoFullPath.";
-    if (!platform::CreateFolder(out.dstFolder)) {
+    if (!created) {
       out.failure = u"Fail to create a new folder.";
     } else {
       infoFullPath = JoinPath(out.dstFolder, kReportFileName);
@@ -92,9 +130,10 @@ void BatchWorker::RunSteps() {
   // after the last entry must not mark a complete batch as cancelled. A batch
   // that reached no entry logs an empty source line, so that its entry does
   // not read as a Save Options one ("設定保存").
-  PrependHistoryEntry(appFolder, settings_.Get(), out.successCount, static_cast<int>(out.count),
-                      out.aborted, out.sourceFolderText.value_or(std::u16string()),
-                      out.batchTime);
+  const OutputSettings last = settings_.Get();
+  PrependHistoryEntry(appFolder, last, out.successCount, static_cast<int>(out.count), out.aborted,
+                      out.sourceFolderText.value_or(std::u16string()), out.batchTime,
+                      [&] { return host_.CompactViewNow(last.compactView != 0); });
   host_.OpenFolder(out.dstFolder);
   host_.Beep();
 }
@@ -102,6 +141,7 @@ void BatchWorker::RunSteps() {
 void BatchWorker::RunEntries(platform::File& report) {
   BatchOutcome& out = outcome_;
   ConversionPool pool(jobs_, out.dstFolder);
+  OutputNames outputNames(out.dstFolder);
   bool reached = false;  // some entry has started (the header is written)
   bool shown = false;
   std::uint32_t shownIndex = 0;
@@ -125,6 +165,8 @@ void BatchWorker::RunEntries(platform::File& report) {
         WriteText(report, u"\tFOLDER\r\n");
       } else {
         if (entry.converted) ++out.successCount;
+        if (entry.converted && e->outputName != entry.fileName)
+          e->result.resultText += u" (saved as \"" + e->outputName + u"\")";
         WriteText(report, u"\t" + entry.resultText + u"\r\n");
       }
       WriteText(report, u"\r\n");
@@ -161,9 +203,12 @@ void BatchWorker::RunEntries(platform::File& report) {
         WriteText(report, ReportHeaderText(out.batchTime, *out.sourceFolderText, out.count, e->settings));
         reached = true;
       }
+      // Two sources of one name never share an output: the later takes
+      // "name (2).ext", decided here in drop order, and its line says so.
+      if (!e->result.folder) e->outputName = outputNames.Claim(e->result.fileName);
       if (!e->convert && !e->result.folder) {
         char16_t resultText[kResultTextUnits] = {};
-        e->result.converted = ProcessImage(resultText, *name, out.dstFolder, e->settings);
+        e->result.converted = ProcessImage(resultText, *name, out.dstFolder, e->settings, e->outputName);
         e->result.resultText = resultText;
       }
       pool.Add(std::move(e));

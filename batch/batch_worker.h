@@ -51,6 +51,9 @@ class BatchHost {
   // A set-up failure ("Fail to ..."), shown modally with caption "Error".
   virtual void ShowError(const std::u16string& message) = 0;
   virtual void OpenFolder(const std::u16string& folder) = 0;
+  // The view mode for the history file's letter at the batch's end, asked
+  // while the file is held: the window may have changed it meanwhile.
+  virtual bool CompactViewNow(bool atBatchStart) { return atBatchStart; }
   virtual void Beep() = 0;
   virtual void Finished() = 0;
 };

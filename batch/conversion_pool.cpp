@@ -21,7 +21,7 @@ ConversionPool::~ConversionPool() {
 
 void ConversionPool::Convert(StartedEntry& entry, VignetteMask& vignetteMask) {
   char16_t resultText[kResultTextUnits] = {};
-  const bool converted = ProcessImage(resultText, entry.path, dstFolder_, entry.settings, vignetteMask);
+  const bool converted = ProcessImage(resultText, entry.path, dstFolder_, entry.settings, entry.outputName, vignetteMask);
   std::lock_guard<std::mutex> hold(lock_);
   entry.result.converted = converted;
   try {

@@ -23,6 +23,7 @@ namespace korvane {
 struct StartedEntry {
   EntryResult result;
   std::u16string path;
+  std::u16string outputName;  // its name in the output folder
   OutputSettings settings;
   bool convert = false;   // needs a conversion; otherwise finished as it stands
   bool finished = false;  // kept by the pool, under its lock

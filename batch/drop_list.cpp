@@ -12,21 +12,63 @@ DropList DropList::FromShellDrop(platform::ShellDrop drop) {
 
 DropList DropList::FromArgumentText(std::u16string_view text) {
   DropList list;
-  std::size_t open = std::u16string_view::npos;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'"') continue;
-    if (open == std::u16string_view::npos) {
-      open = i + 1;
-    } else {
-      list.quoted_.emplace_back(text.substr(open, i - open));
-      open = std::u16string_view::npos;
-    }
-  }
+  list.arguments_ = SplitArgumentText(text);
   return list;
 }
 
+std::vector<std::u16string> SplitArgumentText(std::u16string_view text) {
+  std::vector<std::u16string> args;
+  std::u16string arg;
+  bool inArgument = false;
+  int quotes = 0;  // odd: inside a quoted group
+  std::size_t backslashes = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char16_t c = text[i];
+    if ((c == u' ' || c == u'\t') && quotes % 2 == 0) {
+      if (inArgument) args.push_back(std::move(arg));
+      arg.clear();
+      inArgument = false;
+      quotes = 0;
+      backslashes = 0;
+      ++i;
+      continue;
+    }
+    inArgument = true;
+    if (c == u'\\') {
+      arg += c;
+      ++backslashes;
+      ++i;
+      continue;
+    }
+    if (c != u'"') {
+      arg += c;
+      backslashes = 0;
+      ++i;
+      continue;
+    }
+    // A quote: the backslashes before it are halved.
+    arg.resize(arg.size() - backslashes / 2 - backslashes % 2);
+    if (backslashes % 2 == 1) {
+      arg += u'"';
+    } else {
+      ++quotes;
+    }
+    backslashes = 0;
+    ++i;
+    for (; i < text.size() && text[i] == u'"'; ++i) {
+      if (++quotes == 3) {
+        arg += u'"';
+        quotes = 0;
+      }
+    }
+    if (quotes == 2) quotes = 0;
+  }
+  if (inArgument) args.push_back(std::move(arg));
+  return args;
+}
+
 std::uint32_t DropList::Count() const {
-  return drop_.IsHeld() ? drop_.Count() : static_cast<std::uint32_t>(quoted_.size());
+  return drop_.IsHeld() ? drop_.Count() : static_cast<std::uint32_t>(arguments_.size());
 }
 
 std::optional<std::u16string> DropList::Name(std::uint32_t index) const {
@@ -35,27 +77,17 @@ std::optional<std::u16string> DropList::Name(std::uint32_t index) const {
     if (!drop_.Name(index, &name)) return std::nullopt;
     return name;
   }
-  if (index >= quoted_.size()) return std::nullopt;
-  return quoted_[index];
+  if (index >= arguments_.size()) return std::nullopt;
+  return arguments_[index];
 }
 
 void DropList::Release() { drop_.Finish(); }
 
 std::size_t FileNameOffset(std::u16string_view path) { return FileNameStart(path); }
 
-std::u16string AppFolderFromCommandLine(std::u16string_view line) {
-  const std::size_t quote = line.find(u'"');
-  if (quote == std::u16string_view::npos) return std::u16string();
-  const std::size_t start = quote + 1;
-  std::size_t end = line.find(u'"', start);
-  if (end == std::u16string_view::npos) end = line.size();
-  const std::size_t cut = start + FileNameStart(line.substr(start, end - start));
-  return std::u16string(line.substr(start, cut - start));
-}
-
 std::u16string QueryAppFolder(std::u16string_view commandArgs) {
   if (commandArgs.empty()) return platform::QueryCurrentDirectory();
-  return AppFolderFromCommandLine(platform::QueryFullCommandLine());
+  return platform::QueryProgramFolder();
 }
 
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {

@@ -23,8 +23,9 @@ class DropList {
   DropList& operator=(const DropList&) = delete;
 
   static DropList FromShellDrop(platform::ShellDrop drop);
-  // The texts between pairs of double quotes, left to right. There is no
-  // escape: every quote opens or closes; an unmatched last one is dropped.
+  // The program's arguments, split as Windows splits a command line: a
+  // photo dropped on the program's icon arrives quoted only when its path
+  // holds a blank.
   static DropList FromArgumentText(std::u16string_view text);
 
   std::uint32_t Count() const;
@@ -35,18 +36,23 @@ class DropList {
 
  private:
   platform::ShellDrop drop_;
-  std::vector<std::u16string> quoted_;
+  std::vector<std::u16string> arguments_;
 };
 
 // Index of the first unit after the last "\" or "/"; 0 without a separator.
 std::size_t FileNameOffset(std::u16string_view path);
 
+// The arguments of an argument text (the command line after the program
+// path) by the rules of CommandLineToArgvW: blanks and tabs separate, double
+// quotes group, 2n backslashes before a quote give n and the quote groups,
+// 2n+1 give n and a literal quote, other backslashes stand as they are, and
+// a third quote in a row inside a group is a literal one.
+std::vector<std::u16string> SplitArgumentText(std::u16string_view text);
+
 // The program folder. With an empty argument text: the working directory.
-// Otherwise the folder part (with its final separator) of the first quoted
-// text of the full command line, normally the program's own path.
+// Otherwise the folder of the program file itself, wherever the program was
+// started from and however its path was written.
 std::u16string QueryAppFolder(std::u16string_view commandArgs);
-// The rule above on a given full command line.
-std::u16string AppFolderFromCommandLine(std::u16string_view commandLine);
 
 // `folder`, one "\", then `name`. Two separators in a row (a folder already
 // ending in one) read as one on both platforms.

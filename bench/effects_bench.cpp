@@ -210,7 +210,7 @@ void BM_PreviewChain220(benchmark::State& state) {
   for (auto _ : state) {
     p.CopyFrom(original);
     OutputSettings copy = settings;
-    ApplyEffectChain(p.rows.data(), 220, 220, false, copy, ws, mask);
+    ApplyEffectChain(p.rows.data(), 220, 220, false, copy, ws, mask, 1);
     benchmark::ClobberMemory();
   }
 }

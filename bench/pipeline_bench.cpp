@@ -2,7 +2,10 @@
 // same scale and encoded at the same quality with the same library calls,
 // nothing else (whole file read into memory, output written in one go).
 // Prints the ratio ours/limit per scale, then the peak memory of a 1/1
-// conversion with a quarter turn, measured in a child process.
+// conversion with a quarter turn, measured in a child process. The same photo
+// stored sideways (EXIF orientation 6) runs at 1/1 and 1/2 against a limit
+// that decodes, turns the rows plainly and encodes, and has its own memory
+// figure with the user's quarter turn on top.
 //
 // Run: bash bench/run.sh   (or build/native-release/bench/pipeline_bench [PHOTO])
 #include <benchmark/benchmark.h>
@@ -33,25 +36,61 @@ namespace fs = std::filesystem;
 
 std::string photo = KORVANE_SAMPLES_DIR "/Kleiber_by_Lukas_Baubkus.jpg";
 fs::path outDir;
+std::string sideways;  // the photo with an EXIF block saying "turn clockwise" (orientation 6)
+
+// An "Exif\0\0" APP1 segment whose IFD0 holds orientation 6, put right
+// after the start marker.
+void WriteSidewaysPhoto() {
+  static const unsigned char exif[] = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
+                                       0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+  std::ifstream in(photo, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Beside, not in, the output folder: its output must not replace it.
+  fs::create_directories(outDir / "source");
+  sideways = (outDir / "source" / "sideways.jpg").string();
+  std::ofstream out(sideways, std::ios::binary);
+  out << bytes.substr(0, 2) << std::string(reinterpret_cast<const char*>(exif), sizeof exif) << bytes.substr(2);
+}
 
 int ScaleIndex(int denominator) { return denominator == 1 ? 0 : denominator == 2 ? 1 : denominator == 4 ? 2 : 3; }
 
-void BM_ProcessImage(benchmark::State& state) {
+void ConvertPhoto(benchmark::State& state, const std::string& source) {
   OutputSettings s;
   s.scale = ScaleIndex(static_cast<int>(state.range(0)));
-  const std::u16string src = Utf8ToUtf16(photo);
+  const std::u16string src = Utf8ToUtf16(source);
   const std::u16string dst = outDir.u16string();
   char16_t text[kResultTextUnits];
   for (auto _ : state)
     if (!ProcessImage(text, src, dst, s)) state.SkipWithError(Utf16ToUtf8(text).c_str());
 }
 
-// The limit: read, decode at 1/N into one buffer, encode in one call, write.
-void BM_Limit(benchmark::State& state) {
+void BM_ProcessImage(benchmark::State& state) { ConvertPhoto(state, photo); }
+void BM_ProcessImageSideways(benchmark::State& state) { ConvertPhoto(state, sideways); }
+
+// A plain quarter turn clockwise into a second buffer: the bottom-left
+// corner becomes the top-left.
+std::unique_ptr<unsigned char[]> TurnClockwise(const unsigned char* pixels, JDIMENSION width, JDIMENSION height,
+                                               int components, std::vector<JSAMPROW>& rows) {
+  std::unique_ptr<unsigned char[]> turned(new unsigned char[std::size_t(width) * height * components]);
+  const std::size_t stride = std::size_t(height) * components;
+  rows.resize(width);
+  for (JDIMENSION y = 0; y < width; ++y) {
+    unsigned char* out = turned.get() + y * stride;
+    rows[y] = out;
+    for (JDIMENSION x = 0; x < height; ++x)
+      std::memcpy(out + std::size_t(x) * components,
+                  pixels + (std::size_t(height - 1 - x) * width + y) * components, components);
+  }
+  return turned;
+}
+
+// The limit: read, decode at 1/N into one buffer, (turn it,) encode in one
+// call, write.
+void Limit(benchmark::State& state, const std::string& source, bool turn) {
   const unsigned denominator = static_cast<unsigned>(state.range(0));
   const fs::path out = outDir / "limit.jpg";
   for (auto _ : state) {
-    std::ifstream in(photo, std::ios::binary | std::ios::ate);
+    std::ifstream in(source, std::ios::binary | std::ios::ate);
     std::vector<unsigned char> file(static_cast<std::size_t>(in.tellg()));
     in.seekg(0);
     in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
@@ -70,6 +109,13 @@ void BM_Limit(benchmark::State& state) {
     for (JDIMENSION y = 0; y < d.output_height; ++y) rows[y] = pixels.get() + y * stride;
     while (d.output_scanline < d.output_height)
       jpeg_read_scanlines(&d, rows.data() + d.output_scanline, d.output_height - d.output_scanline);
+    std::unique_ptr<unsigned char[]> turned;
+    JDIMENSION width = d.output_width, height = d.output_height;
+    if (turn) {
+      turned = TurnClockwise(pixels.get(), width, height, d.output_components, rows);
+      pixels.reset();
+      std::swap(width, height);
+    }
 
     jpeg_compress_struct c;
     c.err = jpeg_std_error(&err);
@@ -77,14 +123,14 @@ void BM_Limit(benchmark::State& state) {
     unsigned char* mem = nullptr;
     unsigned long memSize = 0;
     jpeg_mem_dest(&c, &mem, &memSize);
-    c.image_width = d.output_width;
-    c.image_height = d.output_height;
+    c.image_width = width;
+    c.image_height = height;
     c.input_components = d.output_components;
     c.in_color_space = d.out_color_space;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 100, TRUE);
     jpeg_start_compress(&c, TRUE);
-    jpeg_write_scanlines(&c, rows.data(), d.output_height);
+    jpeg_write_scanlines(&c, rows.data(), height);
     jpeg_finish_decompress(&d);
     jpeg_finish_compress(&c);
     std::ofstream(out, std::ios::binary).write(reinterpret_cast<char*>(mem), static_cast<std::streamsize>(memSize));
@@ -94,11 +140,19 @@ void BM_Limit(benchmark::State& state) {
   }
 }
 
+void BM_Limit(benchmark::State& state) { Limit(state, photo, false); }
+void BM_LimitSideways(benchmark::State& state) { Limit(state, sideways, true); }
+
 // Ours and the limit alternate, scale by scale, so that drift hits both alike.
 void RegisterPairs() {
   for (int scale : {1, 2, 8}) {
     for (auto* b : {benchmark::RegisterBenchmark("BM_ProcessImage", BM_ProcessImage),
                     benchmark::RegisterBenchmark("BM_Limit", BM_Limit)})
+      b->Arg(scale)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+  }
+  for (int scale : {1, 2}) {
+    for (auto* b : {benchmark::RegisterBenchmark("BM_ProcessImageSideways", BM_ProcessImageSideways),
+                    benchmark::RegisterBenchmark("BM_LimitSideways", BM_LimitSideways)})
       b->Arg(scale)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
   }
 }
@@ -114,24 +168,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::map<std::string, double>> medians;
 };
 
-// Peak memory of one 1/1 conversion with a quarter turn, in a fresh process.
-int MemoryChild() {
+// Peak memory of one 1/1 conversion of `source` with a quarter turn, in a
+// fresh process.
+int MemoryChild(const std::string& source) {
   OutputSettings s;
   s.scale = 0;
   s.rotation = kRotateClockwise;
   char16_t text[kResultTextUnits];
-  const bool ok = ProcessImage(text, Utf8ToUtf16(photo), outDir.u16string(), s);
+  const bool ok = ProcessImage(text, Utf8ToUtf16(source), outDir.u16string(), s);
   std::fprintf(stderr, "memory run: %s\n", Utf16ToUtf8(text).c_str());
   return ok ? 0 : 1;
 }
 
-void ReportMemory(const char* self) {
+// Measured before the benchmarks run: a spawned child starts from the
+// parent's peak resident size (the kernel carries it across the exec of a
+// vfork child), so after them it would report the benchmarks' peak.
+std::string MeasureMemory(const char* self, const std::string& source, const char* what) {
   // Decoded size from the header alone.
   jpeg_error_mgr err;
   jpeg_decompress_struct d;
   d.err = jpeg_std_error(&err);
   jpeg_create_decompress(&d);
-  FILE* f = std::fopen(photo.c_str(), "rb");
+  FILE* f = std::fopen(source.c_str(), "rb");
   jpeg_stdio_src(&d, f);
   jpeg_read_header(&d, TRUE);
   jpeg_calc_output_dimensions(&d);
@@ -141,31 +199,35 @@ void ReportMemory(const char* self) {
 
   pid_t pid;
   const std::string dir = outDir.string();
-  char* argv[] = {const_cast<char*>(self), const_cast<char*>("--memory-child"), const_cast<char*>(photo.c_str()),
+  char* argv[] = {const_cast<char*>(self), const_cast<char*>("--memory-child"), const_cast<char*>(source.c_str()),
                   const_cast<char*>(dir.c_str()), nullptr};
-  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) return;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) return "memory run: no child\n";
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   const double peak = usage.ru_maxrss * 1024.0;
   const double limit = 2.2 * decoded + 16.0 * 1024 * 1024;
-  std::printf("\npeak memory, 1/1 with a quarter turn: %.1f MiB (decoded image %.1f MiB; target <= %.1f MiB) %s\n",
-              peak / 1048576, decoded / 1048576, limit / 1048576, peak <= limit ? "OK" : "MISSED");
+  char line[256];
+  std::snprintf(line, sizeof line, "peak memory, 1/1 %s: %.1f MiB (decoded image %.1f MiB; target <= %.1f MiB) %s\n", what,
+                peak / 1048576, decoded / 1048576, limit / 1048576, peak <= limit ? "OK" : "MISSED");
+  return line;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--memory-child") == 0) {
-    photo = argv[2];
     outDir = argv[3];
-    return MemoryChild();
+    return MemoryChild(argv[2]);
   }
   RegisterPairs();
   benchmark::Initialize(&argc, argv);
   if (argc > 1) photo = argv[1];
   outDir = fs::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid()));
   fs::create_directories(outDir);
+  WriteSidewaysPhoto();
+  const std::string memory = MeasureMemory(argv[0], photo, "with a quarter turn") +
+                             MeasureMemory(argv[0], sideways, "of the sideways photo with a quarter turn");
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -176,7 +238,15 @@ int main(int argc, char** argv) {
     if (limit > 0)
       std::printf("1/%-6s %12.1f %12.1f %8.3f %s\n", scale, ours, limit, ours / limit, ours / limit <= 1.05 ? "OK" : "MISSED");
   }
-  ReportMemory(argv[0]);
+  std::printf("sideways (EXIF orientation 6) against decode, plain turn, encode:\n");
+  for (const char* scale : {"1", "2"}) {
+    const double ours = reporter.medians["BM_ProcessImageSideways"][scale];
+    const double limit = reporter.medians["BM_LimitSideways"][scale];
+    if (limit > 0)
+      std::printf("1/%-6s %12.1f %12.1f %8.3f %s\n", scale, ours, limit, ours / limit, ours / limit <= 1.05 ? "OK" : "MISSED");
+  }
+  std::printf("\n");
+  std::printf("%s", memory.c_str());
   fs::remove_all(outDir);
   benchmark::Shutdown();
   return 0;

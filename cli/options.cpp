@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "korvane_version.h"
 #include "platform/text.h"
 
 namespace korvane::cli {
@@ -13,7 +14,9 @@ struct Name {
 };
 
 // English names in the spirit of the English menu; several may share a value.
-const Name kScaleNames[] = {{u"1/1", 0}, {u"1/2", 1}, {u"1/4", 2}, {u"1/8", 3}};
+// The scale is a fraction or its denominator, never an index: "2" is 1/2.
+const Name kScaleNames[] = {{u"1/1", 0}, {u"1", 0}, {u"1/2", 1}, {u"2", 1},
+                            {u"1/4", 2}, {u"4", 2}, {u"1/8", 3}, {u"8", 3}};
 const Name kColorNames[] = {
     {u"original", 0}, {u"vivid1", 1}, {u"vivid2", 2}, {u"vivid3", 3}, {u"vivid4", 4},
     {u"fade1", 5}, {u"fade2", 6}, {u"fade3", 7}, {u"fade4", 8}, {u"natural-sepia", 9},
@@ -70,22 +73,24 @@ std::u16string NameList(const Name (&names)[N]) {
   return list;
 }
 
-// An English name, the program's label (labelBase < 0: none) or an index.
+// An English name, the program's label (labelBase < 0: none) or, with
+// `byIndex`, an index.
 template <std::size_t N>
 bool ParseChoice(const std::u16string& text, const Name (&names)[N], int labelBase, int count,
-                 int* value) {
+                 int* value, bool byIndex = true) {
   for (const Name& n : names)
     if (SameText(text, n.text)) return (*value = n.value), true;
   if (labelBase >= 0)
     for (int i = 0; i < count; ++i)
       if (SameText(text, OptionLabel(labelBase, count, i))) return (*value = i), true;
-  return ParseIndex(text, count, value);
+  return byIndex && ParseIndex(text, count, value);
 }
 
+// Only the quality values themselves: an index would read "10" two ways.
 bool ParseQuality(const std::u16string& text, int* index) {
   for (int i = 0; i < kQualityCount; ++i)
     if (text == DecimalText(qualityValues[i])) return (*index = i), true;
-  return ParseIndex(text, kQualityCount, index);  // 0-9 cannot be a quality value
+  return false;
 }
 
 bool ParseFlag(const std::u16string& text, std::uint8_t* flag) {
@@ -197,7 +202,7 @@ bool ParseOutlineShadow(const std::u16string& text, std::vector<Change>* changes
     else if (key == u"shadow-takes-outline-color")
       flagOf(&OutlineShadowSettings::shadowTakesOutlineColor);
     else {
-      *error = u"--outline-shadow: unknown parameter \"" + key + u"\" (see --help)";
+      *error = u"--outline-shadow: unknown parameter \"" + key + u"\"";
       return false;
     }
     if (!ok) {
@@ -256,18 +261,25 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
     auto takeValue = [&]() {
       if (hasValue) return true;
       if (i + 1 >= args.size()) {
-        *error = arg + u" needs a value (see --help)";
+        *error = arg + u" needs a value";
         return false;
       }
       value = args[++i];
       return true;
     };
-    auto choice = [&](const auto& names, int labelBase, int count, std::int32_t OutputSettings::*field) {
+    // A switch takes no value: "--no-open=no" must not pass for "--no-open".
+    auto noValue = [&]() {
+      if (!hasValue) return true;
+      *error = arg + u" takes no value, got \"" + value + u"\"";
+      return false;
+    };
+    auto choice = [&](const auto& names, int labelBase, int count, std::int32_t OutputSettings::*field,
+                      bool byIndex = true) {
       if (!takeValue()) return false;
       int v = 0;
-      if (!ParseChoice(value, names, labelBase, count, &v)) {
+      if (!ParseChoice(value, names, labelBase, count, &v, byIndex)) {
         *error = arg + u": unknown value \"" + value + u"\" (" + NameList(names) +
-                 u", or an index from 0 to " + DecimalText(count - 1) + u")";
+                 (byIndex ? u", or an index from 0 to " + DecimalText(count - 1) : std::u16string()) + u")";
         return false;
       }
       options->changes.push_back([field, v](OutputSettings& s) { s.*field = v; });
@@ -276,10 +288,16 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
 
     bool ok = true;
     if (arg == u"-h" || arg == u"--help") {
+      ok = noValue();
       options->help = true;
+    } else if (arg == u"--version") {
+      ok = noValue();
+      options->version = true;
     } else if (arg == u"--no-open") {
+      ok = noValue();
       options->noOpen = true;
     } else if (arg == u"--reset") {
+      ok = noValue();
       options->reset = true;
     } else if (arg == u"-d" || arg == u"--folder") {
       ok = takeValue();
@@ -297,7 +315,7 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
       }
       options->jobs = static_cast<std::uint32_t>(jobs);
     } else if (arg == u"--scale") {
-      ok = choice(kScaleNames, -1, kScaleCount, &OutputSettings::scale);
+      ok = choice(kScaleNames, -1, kScaleCount, &OutputSettings::scale, false);
     } else if (arg == u"--color" || arg == u"--colour") {
       ok = choice(kColorNames, kColorModeLabelBase, kColorModeCount, &OutputSettings::colorMode);
     } else if (arg == u"--contrast") {
@@ -313,7 +331,7 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
       int q = 0;
       ok = takeValue();
       if (ok && !ParseQuality(value, &q)) {
-        *error = u"--quality: expected 100, 90, ..., 10 (or an index from 0 to 9), got \"" + value + u"\"";
+        *error = u"--quality: expected 100, 90, ..., 10, got \"" + value + u"\"";
         ok = false;
       }
       if (ok) options->changes.push_back([q](OutputSettings& s) { s.quality = q; });
@@ -321,7 +339,7 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
       ColorRef color = 0;
       ok = takeValue();
       if (ok && !ParseColorArgument(value, &color)) {
-        *error = u"--mono-color: expected RRGGBB (red first) or white, black, red, green, blue";
+        *error = u"--mono-color: expected RRGGBB or #RRGGBB (red first) or white, black, red, green, blue";
         ok = false;
       }
       if (ok) options->changes.push_back([color](OutputSettings& s) { s.monoColor = color; });
@@ -340,13 +358,15 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
       }
       if (ok) options->changes.push_back([v](OutputSettings& s) { s.compactView = static_cast<std::uint8_t>(v); });
     } else {
-      *error = u"unknown option " + arg + u" (see --help)";
+      *error = u"unknown option " + arg;
       ok = false;
     }
     if (!ok) return false;
   }
   return true;
 }
+
+std::u16string VersionText() { return u"korvane-resize " + Utf8ToUtf16(KORVANE_VERSION_TEXT) + u"\n"; }
 
 std::u16string HelpText() {
   return uR"(Usage: korvane-resize [OPTIONS] FILE...
@@ -356,30 +376,35 @@ window would: a new folder named from the local time (YYYY_MM_DD_hhmm_ss)
 inside the program folder receives the converted files under their own names
 and the report 出力結果.txt; the history file 履歴.txt in the program folder
 gets the batch's entry. Folders among the FILEs are listed in the report but
-not entered. The options start from those of the history file's newest entry
-(the last batch); the options below change them for this batch, and the
-batch's entry then saves them for the next one.
+not entered. Two FILEs of one name keep both outputs: the later one is saved
+as "name (2).jpg" and its report line says so. A batch started in the same
+second as the one before waits for the next second. The options start from
+those of the history file's newest entry (the last batch); the options below
+change them for this batch, and the batch's entry then saves them for the
+next one.
 
 Options:
   -d, --folder DIR     the program folder (default: the working directory)
-      --scale S        1/1, 1/2, 1/4, 1/8
+      --scale S        1/1, 1/2, 1/4, 1/8, or the denominator alone: 1, 2, 4, 8
       --color C        original, vivid1..vivid4, fade1..fade4, natural-sepia,
                        blue-sepia, sepia1..sepia3, mono, negative, grayscale
-      --mono-color RGB the colour of --color mono: RRGGBB, red first (0000FF)
+      --mono-color RGB the colour of --color mono: RRGGBB or #RRGGBB, red
+                       first as on the web (FF0000 is red)
       --contrast C     original, auto, level1..level6
       --blur B         none, soft-focus, super-soft-focus, light, medium, strong
       --rotate R       none, cw, ccw, 180, flip-h (mirror), flip-v
       --vignette V     none, or COLOR[,SHAPE[,THICKNESS]]: COLOR white, black or
-                       RRGGBB; SHAPE frame, outer, inner; THICKNESS thin,
-                       medium, thick (e.g. --vignette white,frame,thick)
+                       RRGGBB / #RRGGBB (red first); SHAPE frame, outer, inner;
+                       THICKNESS thin, medium, thick
+                       (e.g. --vignette white,frame,thick)
       --quality Q      100, 90, 80, ..., 10
       --effect E       none, outline-shadow
       --outline-shadow KEY=VALUE[,KEY=VALUE...]
                        the outline-and-shadow parameters: background, outline,
                        shadow (original/none, white, black, custom,
                        random-vivid, random-pale); background-color,
-                       outline-color, shadow-color (RRGGBB); outline-level,
-                       shadow-level (0-255); outline-grouping,
+                       outline-color, shadow-color (RRGGBB, red first);
+                       outline-level, shadow-level (0-255); outline-grouping,
                        outline-smoothing, outline-before-blur, shadow-grouping,
                        shadow-smoothing, shadow-before-blur,
                        outline-under-shadow, shadow-takes-outline-color (on/off)
@@ -391,12 +416,22 @@ Options:
       --reset          start from the reset options, not the saved ones
       --no-open        do not open the output folder when done
   -h, --help           show this text
+      --version        show the version
 
-Every choice also takes the program's own label (e.g. セピアx2) or its index
-in the program's list (e.g. --color 12). The effect and its parameters are not
-kept in the history file. Ctrl+C starts no further file: the files being
-converted are finished and listed, and the report and the history entry then
-say that the batch was stopped.
+The report and the history file write colours as the program keeps them,
+blue first (BBGGRR): --mono-color FF0000 (red) appears there as 0000FF.
+
+--color, --contrast, --blur, --rotate and --effect also take the program's own
+label (e.g. セピアx2) or the index in the program's list (e.g. --color 12).
+The effect and its parameters are not kept in the history file. Ctrl+C starts
+no further file: the files being converted are finished and listed, and the
+report and the history entry then say that the batch was stopped.
+
+Photos stand upright: a file whose EXIF orientation says it was stored
+sideways is turned before the effects, and --rotate turns the upright photo.
+A colour profile (ICC) is carried into the output when its colour model stays
+(not for --color grayscale on colour photos, nor for CMYK files); nothing else
+of the metadata is written (no camera, location, dates or thumbnail).
 
 Exit status: 0 when every FILE was converted, 1 when some were not (or the
 batch was stopped), 2 when the batch could not start.

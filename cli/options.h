@@ -14,6 +14,7 @@ namespace korvane::cli {
 struct CliOptions {
   std::u16string programFolder;  // empty: the working directory
   bool help = false;
+  bool version = false;
   bool noOpen = false;
   bool reset = false;  // start from the reset options, not the saved ones
   std::uint32_t jobs = 0;  // files converted at once; 0: one per logical processor
@@ -27,6 +28,8 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
                     std::u16string* error);
 
 std::u16string HelpText();
+// "korvane-resize " and the program's version, with a line end.
+std::u16string VersionText();
 
 // "RRGGBB" or "#RRGGBB" (red first, as on the web) to the stored 0x00BBGGRR
 // value; also "white", "black", "red", "green", "blue".

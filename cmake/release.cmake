@@ -11,7 +11,8 @@ set(_release_inputs
   ${CMAKE_SOURCE_DIR}/samples/copyright.lomiri-wallpapers)
 add_custom_command(OUTPUT ${KORVANE_RELEASE_ZIP}
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/make_release.py ${KORVANE_RELEASE_ZIP}
-    ${PROJECT_VERSION} $<TARGET_FILE:KorvaneResize> ${KORVANE_MANUAL} ${_release_inputs}
-  DEPENDS KorvaneResize ${KORVANE_MANUAL} ${_release_inputs} ${CMAKE_SOURCE_DIR}/scripts/make_release.py
+    ${PROJECT_VERSION} $<TARGET_FILE:KorvaneResize> $<TARGET_FILE:korvane-resize> ${KORVANE_MANUAL}
+    ${_release_inputs}
+  DEPENDS KorvaneResize korvane-resize ${KORVANE_MANUAL} ${_release_inputs} ${CMAKE_SOURCE_DIR}/scripts/make_release.py
   VERBATIM)
 add_custom_target(release DEPENDS ${KORVANE_RELEASE_ZIP})

@@ -1,6 +1,5 @@
 #include "dialogs/about_dialog.h"
 
-#include "app/app_state.h"
 #include "resource_ids.h"
 
 namespace korvane {
@@ -25,8 +24,8 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-void ShowAboutDialog(HWND owner) {
-  DialogBoxParamW(appState.hostInstance, MAKEINTRESOURCEW(IDD_ABOUT), owner, AboutDialogProc, 0);
+void ShowAboutDialog(const DialogHost& host) {
+  DialogBoxParamW(host.instance, MAKEINTRESOURCEW(IDD_ABOUT), host.owner, AboutDialogProc, 0);
 }
 
 }  // namespace korvane

@@ -5,20 +5,23 @@
 
 #include <cwchar>
 
-#include "app/app_state.h"
-#include "app/main_window.h"
 #include "dialogs/color_picker.h"
 #include "dialogs/swatch.h"
 #include "effects/outline_shadow.h"
 #include "resource_ids.h"
+#include "win32/scoped_win.h"
 
 namespace korvane {
 namespace {
 
 using Params = OutlineShadowSettings;
 
-// The parameters as they were when the dialog opened, for Cancel.
-Params outlineBackup;
+// The dialog's state, behind DWLP_USER from WM_INITDIALOG on.
+struct Session {
+  OutputSettings* settings;  // the record the dialog edits
+  DialogHost host;
+  Params backup;  // the parameters as they were when the dialog opened, for Cancel
+};
 
 // One fill group: its six radio buttons in FillChoice order, its choice, its
 // custom colour and the placeholder of that colour's swatch.
@@ -58,10 +61,8 @@ const CheckBox kCheckBoxes[] = {
     {IDC_OS_SHADOW_BEFORE_BLUR, &Params::shadowBeforeBlur},
 };
 
-// The record the dialog edits; absent before WM_INITDIALOG has stored it.
-OutputSettings* Edited(HWND dialog) {
-  return reinterpret_cast<OutputSettings*>(GetWindowLongPtrW(dialog, DWLP_USER));
-}
+// Absent before WM_INITDIALOG has stored it.
+Session* SessionOf(HWND dialog) { return reinterpret_cast<Session*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
 void SetSlider(HWND dialog, int id, int level) {
   HWND slider = GetDlgItem(dialog, id);
@@ -95,10 +96,8 @@ void SetValueTexts(HWND dialog, const Params& p) {
 }
 
 void OnPaint(HWND dialog, const Params& p) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(dialog, &ps);
-  for (const FillGroup& group : kGroups) DrawSwatch(dc, GetDlgItem(dialog, group.swatch), p.*group.rgb);
-  EndPaint(dialog, &ps);
+  const PaintDC paint(dialog);
+  for (const FillGroup& group : kGroups) DrawSwatch(paint.get(), GetDlgItem(dialog, group.swatch), p.*group.rgb);
 }
 
 // A click on a swatch picks its group's colour and chooses "カスタム",
@@ -169,17 +168,18 @@ void OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, Params& 
 
 INT_PTR CALLBACK OutlineShadowDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    auto* settings = reinterpret_cast<OutputSettings*>(lParam);
-    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(settings));
-    outlineBackup = settings->outlineShadow;
-    SetSlidersAndBoxes(dialog, settings->outlineShadow);
-    SetRadios(dialog, settings->outlineShadow);
-    SetValueTexts(dialog, settings->outlineShadow);
+    auto* session = reinterpret_cast<Session*>(lParam);
+    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
+    const Params& p = session->settings->outlineShadow;
+    session->backup = p;
+    SetSlidersAndBoxes(dialog, p);
+    SetRadios(dialog, p);
+    SetValueTexts(dialog, p);
     return TRUE;  // the system sets the default focus
   }
-  OutputSettings* settings = Edited(dialog);
-  if (settings == nullptr) return FALSE;
-  Params& p = settings->outlineShadow;
+  Session* session = SessionOf(dialog);
+  if (session == nullptr) return FALSE;
+  Params& p = session->settings->outlineShadow;
   // Taken per message: a message handled while the colour picker runs
   // compares against its own snapshot.
   const Params snapshot = p;
@@ -189,9 +189,9 @@ INT_PTR CALLBACK OutlineShadowDialogProc(HWND dialog, UINT message, WPARAM wPara
     return TRUE;
   }
   if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
-    if (p.Differs(outlineBackup)) {
-      p = outlineBackup;
-      RedrawPreview();
+    if (p.Differs(session->backup)) {
+      p = session->backup;
+      session->host.RedrawPreview();
     }
     EndDialog(dialog, IDCANCEL);  // specialEffect stays as the caller set it
     return TRUE;
@@ -199,20 +199,21 @@ INT_PTR CALLBACK OutlineShadowDialogProc(HWND dialog, UINT message, WPARAM wPara
 
   OnMessage(dialog, message, wParam, lParam, p);
   if (p.Differs(snapshot)) {
-    PickRandomColors(p);  // any change at all draws fresh random colours
+    PickRandomColors(p, GetTickCount());  // any change at all draws fresh random colours
     SetRadios(dialog, p);
     SetValueTexts(dialog, p);
     InvalidateRect(dialog, nullptr, FALSE);
-    RedrawPreview();
+    session->host.RedrawPreview();
   }
   return FALSE;
 }
 
 }  // namespace
 
-INT_PTR OutlineShadowDialog(HWND owner, OutputSettings& settings) {
-  return DialogBoxParamW(appState.hostInstance, MAKEINTRESOURCEW(IDD_OUTLINE_SHADOW), owner,
-                         OutlineShadowDialogProc, reinterpret_cast<LPARAM>(&settings));
+INT_PTR OutlineShadowDialog(const DialogHost& host, OutputSettings& settings) {
+  Session session{&settings, host, {}};
+  return DialogBoxParamW(host.instance, MAKEINTRESOURCEW(IDD_OUTLINE_SHADOW), host.owner, OutlineShadowDialogProc,
+                         reinterpret_cast<LPARAM>(&session));
 }
 
 }  // namespace korvane

@@ -4,20 +4,26 @@
 
 #include <cwchar>
 
-#include "app/app_state.h"
-#include "app/main_window.h"
 #include "dialogs/color_picker.h"
 #include "dialogs/outline_shadow_dialog.h"
 #include "dialogs/swatch.h"
 #include "resource_ids.h"
+#include "win32/scoped_win.h"
 
 namespace korvane {
 namespace {
 
-// The options as they were when the dialog opened, for Cancel.
-OutputSettings backup;
+// The dialog's state, behind DWLP_USER from WM_INITDIALOG on.
+struct Session {
+  OutputSettings* settings;  // the record the dialog edits
+  DialogHost host;
+  OutputSettings backup;  // the options as they were when the dialog opened, for Cancel
+};
 
-OutputSettings& Settings() { return appState.currentSettings; }
+// Absent before WM_INITDIALOG has stored it.
+Session* SessionOf(HWND dialog) { return reinterpret_cast<Session*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+OutputSettings& Settings(HWND dialog) { return *SessionOf(dialog)->settings; }
+void RedrawPreview(HWND dialog) { SessionOf(dialog)->host.RedrawPreview(); }
 
 // One drop-down list: item i is value i of its field. The vignette colour
 // list has no field of its own; its value is VignetteChoice.
@@ -69,7 +75,7 @@ void FillLists(HWND dialog) {
 }
 
 void SyncControls(HWND dialog) {
-  const OutputSettings& s = Settings();
+  const OutputSettings& s = Settings(dialog);
   for (const OptionList& list : kLists) {
     const int value = list.field != nullptr ? s.*list.field : VignetteChoice(s);
     SendDlgItemMessageW(dialog, list.id, CB_SETCURSEL, value, 0);
@@ -80,21 +86,21 @@ void SyncControls(HWND dialog) {
 
 void RepaintDialog(HWND dialog, bool erase) { InvalidateRect(dialog, nullptr, erase ? TRUE : FALSE); }
 
-void PickMonoColor(HWND dialog) { PickColor(dialog, Settings().monoColor, mainCustomColors); }
-void PickVignetteColor(HWND dialog) { PickColor(dialog, Settings().vignetteRgb, mainCustomColors); }
+void PickMonoColor(HWND dialog) { PickColor(dialog, Settings(dialog).monoColor, mainCustomColors); }
+void PickVignetteColor(HWND dialog) { PickColor(dialog, Settings(dialog).vignetteRgb, mainCustomColors); }
 
 void OnVignetteColor(HWND dialog, int choice) {
-  OutputSettings& s = Settings();
+  OutputSettings& s = Settings(dialog);
   s.vignetteOn = choice != kVignetteNone ? 1 : 0;
   if (choice == kVignetteWhite) s.vignetteRgb = 0xFFFFFF;
   if (choice == kVignetteBlack) s.vignetteRgb = 0x000000;
   if (choice == kVignetteCustom) {
-    RedrawPreview();
+    RedrawPreview(dialog);
     PickVignetteColor(dialog);
   }
   SyncControls(dialog);  // a custom pick of pure white or black shows as "白" or "黒"
   RepaintDialog(dialog, true);
-  RedrawPreview();
+  RedrawPreview(dialog);
 }
 
 // Only a selection change carries a new value. Reading the list on its other
@@ -104,7 +110,7 @@ void OnSelectionChange(HWND dialog, const OptionList& list) {
   const LRESULT selection = SendDlgItemMessageW(dialog, list.id, CB_GETCURSEL, 0, 0);
   if (selection == CB_ERR || selection >= list.count) return;
   const int value = static_cast<int>(selection);
-  OutputSettings& s = Settings();
+  OutputSettings& s = Settings(dialog);
   if (list.id == IDC_OPT_VIGNETTE_COLOR) {
     OnVignetteColor(dialog, value);
     return;
@@ -114,70 +120,73 @@ void OnSelectionChange(HWND dialog, const OptionList& list) {
   switch (list.id) {
     case IDC_OPT_COLOR_MODE:
       RepaintDialog(dialog, true);
-      RedrawPreview();
+      RedrawPreview(dialog);
       if (value == kColorMono) {
         PickMonoColor(dialog);
         SyncControls(dialog);
         RepaintDialog(dialog, true);
       }
-      RedrawPreview();
+      RedrawPreview(dialog);
       break;
     case IDC_OPT_SPECIAL_EFFECT:
-      RedrawPreview();
-      if (value == kEffectOutlineShadow) OutlineShadowDialog(dialog, s);
+      RedrawPreview(dialog);
+      if (value == kEffectOutlineShadow) OutlineShadowDialog(SessionOf(dialog)->host.OwnedBy(dialog), s);
       break;
     default:
-      RedrawPreview();
+      RedrawPreview(dialog);
   }
 }
 
 void OnReset(HWND dialog) {
-  Settings().Reset();
+  Settings(dialog).Reset();
   SyncControls(dialog);
   RepaintDialog(dialog, true);
-  RedrawPreview();
+  RedrawPreview(dialog);
 }
 
 // A click on a placeholder picks its colour, whether its swatch shows or not.
 void OnLeftButton(HWND dialog, LPARAM position) {
   POINT p = {GET_X_LPARAM(position), GET_Y_LPARAM(position)};
   ClientToScreen(dialog, &p);
-  OutputSettings& s = Settings();
+  OutputSettings& s = Settings(dialog);
   if (IsOverPlaceholder(GetDlgItem(dialog, IDC_OPT_MONO_SWATCH), p)) {
     s.colorMode = kColorMono;
     SyncControls(dialog);
-    RedrawPreview();
+    RedrawPreview(dialog);
     PickMonoColor(dialog);
-    RedrawPreview();
+    RedrawPreview(dialog);
     RepaintDialog(dialog, false);
   }
   if (IsOverPlaceholder(GetDlgItem(dialog, IDC_OPT_VIGNETTE_SWATCH), p)) {
     s.vignetteOn = 1;
     SyncControls(dialog);
-    RedrawPreview();
+    RedrawPreview(dialog);
     PickVignetteColor(dialog);
     SyncControls(dialog);  // a pick of pure white or black shows as "白" or "黒"
-    RedrawPreview();
+    RedrawPreview(dialog);
     RepaintDialog(dialog, false);
   }
 }
 
 void OnPaint(HWND dialog) {
-  const OutputSettings& s = Settings();
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(dialog, &ps);
-  if (s.vignetteOn) DrawSwatch(dc, GetDlgItem(dialog, IDC_OPT_VIGNETTE_SWATCH), s.vignetteRgb);
-  if (s.colorMode == kColorMono) DrawSwatch(dc, GetDlgItem(dialog, IDC_OPT_MONO_SWATCH), s.monoColor);
-  EndPaint(dialog, &ps);
+  const OutputSettings& s = Settings(dialog);
+  const PaintDC paint(dialog);
+  if (s.vignetteOn) DrawSwatch(paint.get(), GetDlgItem(dialog, IDC_OPT_VIGNETTE_SWATCH), s.vignetteRgb);
+  if (s.colorMode == kColorMono) DrawSwatch(paint.get(), GetDlgItem(dialog, IDC_OPT_MONO_SWATCH), s.monoColor);
 }
 
 INT_PTR CALLBACK OutputOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* session = reinterpret_cast<Session*>(lParam);
+    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
+    session->backup.CopyOptions(*session->settings);
+    FillLists(dialog);
+    SyncControls(dialog);
+    return TRUE;  // the system sets the default focus
+  }
+  Session* session = SessionOf(dialog);
+  if (session == nullptr) return FALSE;
   switch (message) {
-    case WM_INITDIALOG:
-      backup.CopyOptions(Settings());
-      FillLists(dialog);
-      SyncControls(dialog);
-      return TRUE;  // the system sets the default focus
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       switch (id) {
@@ -185,7 +194,7 @@ INT_PTR CALLBACK OutputOptionsDialogProc(HWND dialog, UINT message, WPARAM wPara
           EndDialog(dialog, IDOK);
           return TRUE;
         case IDCANCEL:  // also undoes what the Outline & Shadow dialog kept
-          Settings().CopyOptions(backup);
+          session->settings->CopyOptions(session->backup);
           EndDialog(dialog, IDCANCEL);
           return TRUE;
         case IDC_OPT_RESET:
@@ -208,9 +217,10 @@ INT_PTR CALLBACK OutputOptionsDialogProc(HWND dialog, UINT message, WPARAM wPara
 
 }  // namespace
 
-INT_PTR OutputOptionsDialog(HWND owner) {
-  return DialogBoxParamW(appState.hostInstance, MAKEINTRESOURCEW(IDD_OUTPUT_OPTIONS), owner,
-                         OutputOptionsDialogProc, 0);
+INT_PTR OutputOptionsDialog(const DialogHost& host, OutputSettings& settings) {
+  Session session{&settings, host, {}};
+  return DialogBoxParamW(host.instance, MAKEINTRESOURCEW(IDD_OUTPUT_OPTIONS), host.owner, OutputOptionsDialogProc,
+                         reinterpret_cast<LPARAM>(&session));
 }
 
 }  // namespace korvane

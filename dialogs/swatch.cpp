@@ -1,14 +1,9 @@
 #include "dialogs/swatch.h"
 
-#include "app/gdi_handles.h"
+#include "win32/scoped_win.h"
 
 namespace korvane {
 namespace {
-
-BOOL WINAPI DeletePen(HPEN pen) { return DeleteObject(pen); }
-BOOL WINAPI DeleteBrush(HBRUSH brush) { return DeleteObject(brush); }
-using UniquePen = UniqueHandle<HPEN, DeletePen>;
-using UniqueBrush = UniqueHandle<HBRUSH, DeleteBrush>;
 
 constexpr COLORREF kSwatchBorder = 0x99A8AC;
 
@@ -25,11 +20,9 @@ void DrawSwatch(HDC dc, HWND placeholder, ColorRef color) {
   UniquePen pen(CreatePen(PS_INSIDEFRAME, 1, kSwatchBorder));
   UniqueBrush brush(CreateSolidBrush(color & 0xFFFFFF));
   if (!pen || !brush) return;
-  HGDIOBJ oldPen = SelectObject(dc, pen.get());
-  HGDIOBJ oldBrush = SelectObject(dc, brush.get());
+  const SelectionGuard penSelected(dc, pen.get());
+  const SelectionGuard brushSelected(dc, brush.get());
   Rectangle(dc, topLeft.x, topLeft.y, topLeft.x + size.right, topLeft.y + size.bottom);
-  SelectObject(dc, oldBrush);
-  SelectObject(dc, oldPen);
 }
 
 bool IsOverPlaceholder(HWND placeholder, POINT p) {

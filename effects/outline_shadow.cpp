@@ -1,7 +1,6 @@
 #include "effects/outline_shadow.h"
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -10,7 +9,6 @@
 #include "effects/gray_level.h"
 #include "effects/planar_chunks.h"
 #include "effects/rank_filter.h"
-#include "platform/platform.h"
 #include "effects/wide_path.h"  // last: it sets the floating-point mode
 
 namespace korvane {
@@ -307,11 +305,26 @@ ColorRef HueColor(std::uint32_t hue, std::uint32_t saturation) {
   return r | (g << 8) | (b << 16);
 }
 
-void PickRandomColors(OutlineShadowSettings& s) {
-  std::srand(platform::QueryTickCount());
-  const std::uint32_t h0 = platform::QueryTickCount() & 0xFF;
-  const auto r1 = static_cast<std::uint32_t>(std::rand());
-  const auto r2 = static_cast<std::uint32_t>(std::rand());
+namespace {
+
+// The linear congruential sequence of the Windows C runtime's rand(), kept
+// here rather than borrowed: the same seed gives the same colours in every
+// build and on every thread, and no process-wide generator is touched.
+struct RandomSequence {
+  std::uint32_t state;
+  std::uint32_t Next() {
+    state = state * 214013u + 2531011u;
+    return (state >> 16) & 0x7FFF;
+  }
+};
+
+}  // namespace
+
+void PickRandomColors(OutlineShadowSettings& s, std::uint32_t seed) {
+  RandomSequence sequence{seed};
+  const std::uint32_t h0 = seed & 0xFF;
+  const std::uint32_t r1 = sequence.Next();
+  const std::uint32_t r2 = sequence.Next();
   const std::uint32_t h1 = (h0 + 32 + r1 % 192) % 256;
   const std::uint32_t h2 = (h0 + 32 + r2 % 192) % 256;
   const auto saturation = [](std::int32_t choice) { return choice == kFillRandomVivid ? 255u : 128u; };

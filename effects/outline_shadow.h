@@ -18,8 +18,10 @@ ColorRef HueColor(std::uint32_t hue, std::uint32_t saturation);
 
 // Draws fresh random colours for the background, outline and shadow (vivid
 // for fill choice 4, pale otherwise), the last two 32 to 223 hue steps away
-// from the background's.
-void PickRandomColors(OutlineShadowSettings& settings);
+// from the background's. The low byte of `seed` is the background's hue and
+// the whole seed starts the sequence for the other two: callers pass the
+// millisecond tick count, tests a fixed value.
+void PickRandomColors(OutlineShadowSettings& settings, std::uint32_t seed);
 
 // First stage, before the blur: makes the grey planes of the layers that are
 // taken from the unblurred picture. The picture is not changed.

@@ -22,9 +22,9 @@ bool PreviewSettingsChanged(const OutputSettings& current, const OutputSettings&
 // every other mode three bytes (B, G, R) with no filler at row ends. A
 // quarter turn needs a square picture: on any other it is left out.
 // `workspace` and `vignetteMask` are the caller's, kept from one call to the
-// next.
+// next; `randomSeed` starts the random colours, as for the converter's chain.
 void FilterPreviewBits(int height, const std::uint8_t* source, std::uint8_t* target, int width,
                        OutputSettings settings, OutlineShadowWorkspace& workspace,
-                       VignetteMask& vignetteMask);
+                       VignetteMask& vignetteMask, std::uint32_t randomSeed);
 
 }  // namespace korvane

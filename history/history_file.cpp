@@ -19,8 +19,43 @@ constexpr char16_t kByteOrderMark = u'\xFEFF';
 // Beyond this the old content is not read into memory: the entry is dropped,
 // as when its buffer cannot be had.
 constexpr std::uint64_t kMaxHistoryBytes = 256ull * 1024 * 1024;
+// How long an open refused by another holder is tried again.
+constexpr int kSharingRetries = 20;
+constexpr std::uint32_t kSharingRetryMs = 50;
+
+std::mutex historyMutex;
+
+void WriteViewLetterHeld(std::u16string_view appFolder, bool compactView) {
+  bool created = false;
+  platform::File file = OpenHistoryFile(appFolder, true, &created);
+  if (!file.IsOpen()) return;
+  const platform::LocalTime now = platform::QueryLocalTime();
+  // Whether the file existed comes from the same open that writes, so a file
+  // held by someone else a moment earlier never gets a second welcome block.
+  if (created) {
+    if (!WriteText(file, WelcomeBlockText(now))) return;
+  } else {
+    // The last whole code unit, where the reader looks: a trailing odd byte
+    // (a damaged file) must not make the letter straddle two units.
+    std::uint64_t size = 0;
+    if (!file.Size(&size) || !file.Seek(size >= 2 ? (size / 2 - 1) * 2 : 0)) return;
+  }
+  WriteText(file, std::u16string(1, ViewLetter(compactView, now.second)));
+}
 
 }  // namespace
+
+std::unique_lock<std::mutex> LockHistoryFile() { return std::unique_lock<std::mutex>(historyMutex); }
+
+platform::File OpenHistoryFile(std::u16string_view appFolder, bool forUpdate, bool* created) {
+  const std::u16string path = HistoryFilePath(appFolder);
+  for (int attempt = 0;; ++attempt) {
+    platform::File file =
+        forUpdate ? platform::OpenOrCreateForUpdate(path, created) : platform::OpenForReading(path);
+    if (file.IsOpen() || attempt == kSharingRetries || !platform::OpenWasRefusedBySharing()) return file;
+    platform::SleepMilliseconds(kSharingRetryMs);
+  }
+}
 
 std::u16string HistoryFilePath(std::u16string_view appFolder) {
   return JoinPath(appFolder, kHistoryFileName);
@@ -50,32 +85,20 @@ char16_t ViewLetter(bool compactView, int second) {
 }
 
 void WriteViewLetter(std::u16string_view appFolder, bool compactView) {
-  bool created = false;
-  platform::File file = platform::OpenOrCreateForUpdate(HistoryFilePath(appFolder), &created);
-  if (!file.IsOpen()) return;
-  const platform::LocalTime now = platform::QueryLocalTime();
-  // Whether the file existed comes from the same open that writes, so a file
-  // held by someone else a moment earlier never gets a second welcome block.
-  if (created) {
-    if (!WriteText(file, WelcomeBlockText(now))) return;
-  } else {
-    // The last whole code unit, where the reader looks: a trailing odd byte
-    // (a damaged file) must not make the letter straddle two units.
-    std::uint64_t size = 0;
-    if (!file.Size(&size) || !file.Seek(size >= 2 ? (size / 2 - 1) * 2 : 0)) return;
-  }
-  WriteText(file, std::u16string(1, ViewLetter(compactView, now.second)));
+  const auto lock = LockHistoryFile();
+  WriteViewLetterHeld(appFolder, compactView);
 }
 
 bool PrependHistoryEntry(std::u16string_view appFolder, const OutputSettings& settings,
                          int successCount, int totalCount, bool aborted,
                          const std::optional<std::u16string>& sourceText,
-                         const platform::LocalTime& time) {
+                         const platform::LocalTime& time, const ViewModeSource& viewNow) {
+  const auto lock = LockHistoryFile();
   std::string old;
   std::string fresh;
   {
     bool created = false;
-    platform::File file = platform::OpenOrCreateForUpdate(HistoryFilePath(appFolder), &created);
+    platform::File file = OpenHistoryFile(appFolder, true, &created);
     if (!file.IsOpen()) return false;
     std::uint64_t size = 0;
     if (!file.Size(&size) || size > kMaxHistoryBytes || !ReadBytes(file, size, &old)) return false;
@@ -101,7 +124,7 @@ bool PrependHistoryEntry(std::u16string_view appFolder, const OutputSettings& se
       return false;
     }
   }
-  WriteViewLetter(appFolder, settings.compactView != 0);
+  WriteViewLetterHeld(appFolder, viewNow ? viewNow() : settings.compactView != 0);
   return true;
 }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,15 +22,20 @@ extern const char16_t kHistoryFileName[];  // "履歴.txt"
 // `appFolder` joined with the history file's name.
 std::u16string HistoryFilePath(std::u16string_view appFolder);
 
+// The view mode as it is at the moment of asking (compact: true).
+using ViewModeSource = std::function<bool()>;
+
 // Puts one entry at the top of the file (creating it when missing), keeping
 // a single byte-order mark at the very start, then rewrites the view letter
-// from `settings.compactView`. `sourceText` is the folder of the batch's first
+// from `viewNow`, asked while the file is held, or else from
+// `settings.compactView`: a batch ending after a view change made while it
+// ran must not undo it. `sourceText` is the folder of the batch's first
 // item, or nothing for Save Options ("設定保存"). False when the entry could
 // not be written; the file is then as it was.
 bool PrependHistoryEntry(std::u16string_view appFolder, const OutputSettings& settings,
                          int successCount, int totalCount, bool aborted,
                          const std::optional<std::u16string>& sourceText,
-                         const platform::LocalTime& time);
+                         const platform::LocalTime& time, const ViewModeSource& viewNow = nullptr);
 
 // Resets `settings`, then reads fields scale..quality back from the newest
 // entry. Fields that do not parse keep their reset values.
@@ -46,6 +53,13 @@ void WriteViewLetter(std::u16string_view appFolder, bool compactView);
 std::uint32_t ParseHexColor(std::u16string_view text);
 
 // --- the pieces, for the writers and their tests ------------------------------
+
+// Every operation on the file holds this lock, so that the writes of a batch
+// finishing on its thread and those of the window never meet in one process.
+std::unique_lock<std::mutex> LockHistoryFile();
+// Opens the file (for update: creating it when missing), retrying for a
+// moment while another holder keeps it to itself.
+platform::File OpenHistoryFile(std::u16string_view appFolder, bool forUpdate, bool* created);
 
 // The reading of LoadSavedOptions on the file's code units, without the
 // reset: fields that are found overwrite `settings`.

@@ -142,7 +142,8 @@ std::uint32_t ParseHexColor(std::u16string_view text) {
 
 void LoadSavedOptions(std::u16string_view appFolder, OutputSettings& settings) {
   settings.Reset();
-  platform::File file = platform::OpenForReading(HistoryFilePath(appFolder));
+  const auto lock = LockHistoryFile();
+  platform::File file = OpenHistoryFile(appFolder, false, nullptr);
   std::uint64_t size = 0;
   if (!file.IsOpen() || !file.Size(&size)) return;
   std::string bytes;
@@ -170,7 +171,8 @@ void ParseSavedOptions(std::u16string_view text, OutputSettings& settings) {
 }
 
 void ReadViewMode(std::u16string_view appFolder, OutputSettings& settings) {
-  platform::File file = platform::OpenForReading(HistoryFilePath(appFolder));
+  const auto lock = LockHistoryFile();
+  platform::File file = OpenHistoryFile(appFolder, false, nullptr);
   std::uint64_t size = 0;
   if (!file.IsOpen() || !file.Size(&size) || size < 2) return;
   // Only the last whole code unit counts; a trailing odd byte is ignored.

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/platform.h"
+
 namespace korvane {
 namespace {
 
 // Shared by every thread that holds pictures (the batch and the preview).
 std::atomic<std::uint64_t> bytesInUse{0};
-std::atomic<std::uint64_t> budget{kImageBudgetBytes};
+std::atomic<std::uint64_t> budget{kImageBudgetFromAddressSpace};
 
 // Conversions waiting for a share sleep here; every refund wakes them.
 std::mutex shareLock;
@@ -24,7 +26,8 @@ thread_local std::uint64_t* shareLeft = nullptr;
 bool ChargeShared(std::uint64_t bytes) {
   std::uint64_t used = bytesInUse.load();
   do {
-    const std::uint64_t limit = budget.load();
+    std::uint64_t limit = budget.load();
+    if (limit == kImageBudgetFromAddressSpace) limit = AddressSpaceImageBudget();
     if (used > limit || bytes > limit - used) return false;
   } while (!bytesInUse.compare_exchange_weak(used, used + bytes));
   return true;
@@ -49,6 +52,8 @@ void Refund(std::uint64_t bytes) {
 }
 
 }  // namespace
+
+std::uint64_t AddressSpaceImageBudget() { return platform::QueryAddressSpaceBytes() / 4 * 3; }
 
 void SetImageBudget(std::uint64_t bytes) { budget.store(bytes); }
 

@@ -8,12 +8,14 @@
 
 namespace korvane {
 
-// Picture bytes (rows and row arrays) the process may hold at once: on a
-// 64-bit build a stand-in for the address space of the 32-bit product, where
-// allocations this large fail by themselves.
-constexpr std::uint64_t kImageBudgetBytes = 1536ull * 1024 * 1024;
+// Picture bytes (rows and row arrays) the process may hold at once: three
+// quarters of the address space it really has (platform::QueryAddressSpaceBytes),
+// the rest left to the program, the library's buffers and fragmentation.
+std::uint64_t AddressSpaceImageBudget();
 
-// Sets the budget (tests use a small one to reach the out-of-memory paths).
+// Sets the budget (tests use a small one to reach the out-of-memory paths);
+// kImageBudgetFromAddressSpace, the initial value, follows the address space.
+constexpr std::uint64_t kImageBudgetFromAddressSpace = ~std::uint64_t{0};
 void SetImageBudget(std::uint64_t bytes);
 
 // One conversion's share of the budget: the bytes its pictures will need at

@@ -1,11 +1,13 @@
 #include "pipeline/process_image.h"
 
+#include <atomic>
 #include <new>
 #include <string_view>
 
 #include "effects/effect_chain.h"
 #include "effects/gray_level.h"
 #include "pipeline/file_name.h"
+#include "pipeline/photo_metadata.h"
 #include "pipeline/rotate.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -24,19 +26,19 @@ struct Conversion {
   JpegErrorManager err;
   jpeg_decompress_struct decoder{};
   jpeg_compress_struct encoder{};
-  bool decoderCreated = false;
-  bool encoderCreated = false;
   platform::File source;
   platform::File output;
   std::u16string outputPath;
-  std::u16string workingPath;  // outputPath + ".part" while it is written
+  std::u16string workingPath;  // a short name of its own while it is written
   bool outputCreated = false;
   bool outputComplete = false;
   BudgetShare share;  // taken before the first picture, ended after the last
   ImageRows image;
   ImageRows turned;
   OutlineShadowWorkspace workspace;
-  std::u16string text = kProcessError;
+  IccProfile profile;  // the source's, when the output keeps its colour model
+  std::u16string text;
+  char16_t sizeText[64] = {};  // the success line, made without the heap
 
   Conversion() = default;
   Conversion(const Conversion&) = delete;
@@ -46,15 +48,27 @@ struct Conversion {
     image.Free();
     workspace.Free();
     share.Release();
-    if (decoderCreated) jpeg_destroy_decompress(&decoder);
-    if (encoderCreated) jpeg_destroy_compress(&encoder);
+    // Safe on the zeroed records and on half-made ones alike: only what the
+    // library's memory manager holds is freed.
+    jpeg_destroy_decompress(&decoder);
+    jpeg_destroy_compress(&encoder);
     source.Close();
     output.Close();
-    if (outputCreated && !outputComplete) platform::DeleteFileAt(workingPath);
+    if (outputCreated && !outputComplete) {
+      try {
+        platform::DeleteFileAt(workingPath);
+      } catch (const std::bad_alloc&) {
+        // no memory for the path's native form: the working file stays
+      }
+    }
   }
 };
 
 enum class Outcome { kConverted, kFailed, kLibraryError };
+
+// Numbers the working names of this process's conversions, so that several
+// conversions of one batch may write into its folder at once.
+std::atomic<std::uint32_t> workingNameCounter{0};
 
 std::u16string FailureText(std::u16string_view verb, std::u16string_view fileName,
                            std::u16string_view message) {
@@ -102,12 +116,15 @@ void ConvertFourComponentRows(std::uint8_t* const* rows, std::uint32_t width, st
 }
 
 // The most picture memory one conversion may take at once: the decoder's
-// whole-image buffer, the decoded picture, the outline-and-shadow planes,
-// the blur's scratch rows, a new vignette mask and the turned copy.
+// whole-image buffer, the decoded picture, its upright copy when the photo
+// is turned a quarter, the outline-and-shadow planes, the blur's scratch
+// rows, a new vignette mask and the turned copy for the encoder.
 std::uint64_t PeakPictureBytes(std::uint64_t decoderBytes, std::uint32_t width, std::uint32_t height,
-                               int components, const OutputSettings& settings, bool maskKept) {
+                               int components, bool uprightCopy, const OutputSettings& settings,
+                               bool maskKept) {
   const auto add = [](std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
   std::uint64_t bytes = add(decoderBytes, ImageRowsBytes(width, height, components));
+  if (uprightCopy) bytes = add(bytes, ImageRowsBytes(height, width, components));
   const std::uint64_t plane = ImageRowsBytes(width, height, 1);
   if (settings.specialEffect == kEffectOutlineShadow)
     for (int i = 0; i < 6; ++i) bytes = add(bytes, plane);
@@ -117,27 +134,60 @@ std::uint64_t PeakPictureBytes(std::uint64_t decoderBytes, std::uint32_t width, 
   return bytes;
 }
 
-bool BuildOutputPath(Conversion& c, const std::u16string& dstFolder, std::u16string_view fileName) {
+// "%u x %u -> %u x %u" into `out` (64 units), without allocating.
+void FormatSizeText(char16_t* out, std::uint32_t w0, std::uint32_t h0, std::uint32_t w1,
+                    std::uint32_t h1) {
+  const std::uint32_t numbers[4] = {w0, h0, w1, h1};
+  const char16_t* const separators[4] = {u" x ", u" -> ", u" x ", u""};
+  for (int i = 0; i < 4; ++i) {
+    char16_t digits[10];
+    int n = 0;
+    std::uint32_t v = numbers[i];
+    do {
+      digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    while (n > 0) *out++ = digits[--n];
+    for (const char16_t* p = separators[i]; *p != 0; ++p) *out++ = *p;
+  }
+  *out = 0;
+}
+
+// The output's own path, and the short working name it is written under:
+// "~N.part" is never a JPEG name, so never another output, and never takes a
+// name of 255 units past the limit.
+bool BuildOutputPath(Conversion& c, const std::u16string& dstFolder, std::u16string_view outputName) {
   try {
-    c.outputPath.reserve(dstFolder.size() + fileName.size() + 2);
-    c.outputPath.assign(dstFolder).append(u"\\").append(fileName);
-    c.workingPath = c.outputPath + u".part";  // never a JPEG name, so never another output
+    c.outputPath.reserve(dstFolder.size() + outputName.size() + 2);
+    c.outputPath.assign(dstFolder).append(u"\\").append(outputName);
+    c.workingPath = dstFolder + u"\\~" + DecimalText(++workingNameCounter) + u".part";
     return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
+// The photo made upright by its EXIF orientation, and its colour profile
+// kept when the output has the source's colour model (colour from colour,
+// grey from grey). False, with the text set, when the turn found no memory.
+bool OrientAndKeepProfile(Conversion& c, int bytesPerPixel, std::uint32_t& width, std::uint32_t& height) {
+  if (bytesPerPixel == c.decoder.num_components) c.profile.Read(&c.decoder);
+  if (!TurnUpright(c.image, ReadOrientation(&c.decoder), width, height, bytesPerPixel)) {
+    c.text = u"Failed to allocate memory. (ProcessImage() #2)";
+    return false;
+  }
+  return true;
+}
+
 // The library calls of one conversion, in their order. A fatal library error
 // jumps back to the setjmp below; nothing here owns anything, `c` does.
 Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16string_view fileName,
-                      const std::u16string& dstFolder, OutputSettings& settings,
-                      VignetteMask& vignetteMask) {
+                      const std::u16string& dstFolder, std::u16string_view outputName,
+                      OutputSettings& settings, VignetteMask& vignetteMask) {
   if (setjmp(c.err.jump)) return Outcome::kLibraryError;
 
   c.decoder.err = SetUpErrorManager(c.err);
   jpeg_create_decompress(&c.decoder);
-  c.decoderCreated = true;
   LimitDecoder(&c.decoder);
 
   c.source = platform::OpenForReading(sourcePath);
@@ -146,6 +196,7 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
     return Outcome::kFailed;
   }
   AttachHandleSource(&c.decoder, &c.source);
+  SaveMetadataMarkers(&c.decoder);
   jpeg_read_header(&c.decoder, TRUE);
   c.decoder.scale_num = 1;
   c.decoder.scale_denom = static_cast<unsigned>(ScaleDenominator(settings.scale));
@@ -159,8 +210,9 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   // converter cannot take fails before a progressive one is read whole.
   jpeg_calc_output_dimensions(&c.decoder);
 
-  const std::uint32_t width = c.decoder.output_width;
-  const std::uint32_t height = c.decoder.output_height;
+  std::uint32_t width = c.decoder.output_width;    // upright once the rows are read
+  std::uint32_t height = c.decoder.output_height;
+  const std::uint32_t decodedWidth = width, decodedHeight = height;
   const int components = c.decoder.output_components;
   if (components != 1 && components != 3 && components != 4) {
     c.text = FailureText(u"decode", fileName,
@@ -177,12 +229,18 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   // the decoder's whole-image buffer, which conversions side by side hold
   // at the same time. A conversion that has to wait holds nothing
   // meanwhile: a kept mask goes first.
-  const bool maskKept = settings.vignetteOn &&
-                        vignetteMask.Matches(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
-                                             settings.vignetteShape, settings.vignetteThickness);
-  if (!c.share.Take(PeakPictureBytes(decoderBytes, width, height, components, settings, maskKept), false)) {
+  const bool quarterTurned = OrientationSwapsSides(ReadOrientation(&c.decoder));
+  const std::uint32_t uprightWidth = quarterTurned ? height : width, uprightHeight = quarterTurned ? width : height;
+  const bool maskKept =
+      settings.vignetteOn && vignetteMask.Matches(static_cast<std::int32_t>(uprightWidth),
+                                                  static_cast<std::int32_t>(uprightHeight),
+                                                  settings.vignetteShape, settings.vignetteThickness);
+  const auto peak = [&](bool kept) {
+    return PeakPictureBytes(decoderBytes, width, height, components, quarterTurned, settings, kept);
+  };
+  if (!c.share.Take(peak(maskKept), false)) {
     vignetteMask.Free();
-    c.share.Take(PeakPictureBytes(decoderBytes, width, height, components, settings, false), true);
+    c.share.Take(peak(false), true);
   }
 
   switch (c.image.Allocate(width, height, components)) {
@@ -209,15 +267,16 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
                              bytesPerPixel == 1);
   }
   const bool singleChannel = settings.colorMode == kColorGrayscale || bytesPerPixel == 1;
+  if (!OrientAndKeepProfile(c, bytesPerPixel, width, height)) return Outcome::kFailed;
+  rows = c.image.rows();
 
   ApplyEffectChain(rows, static_cast<int>(width), static_cast<int>(height), singleChannel, settings,
-                   c.workspace, vignetteMask);
+                   c.workspace, vignetteMask, platform::QueryTickCount());
 
   c.encoder.err = SetUpErrorManager(c.err);
   jpeg_create_compress(&c.encoder);
-  c.encoderCreated = true;
 
-  if (!BuildOutputPath(c, dstFolder, fileName)) {
+  if (!BuildOutputPath(c, dstFolder, outputName)) {
     c.text = u"Failed to allocate memory. (ProcessImage() #3)";
     return Outcome::kFailed;
   }
@@ -237,7 +296,7 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   jpeg_set_quality(&c.encoder, QualityValue(settings.quality), TRUE);
 
   if (!CompressRotated(&c.encoder, rows, static_cast<int>(width), static_cast<int>(height),
-                       settings.rotation, c.turned))
+                       settings.rotation, c.turned, &c.profile))
     return Outcome::kFailed;  // the text stays the general one
 
   jpeg_finish_decompress(&c.decoder);
@@ -252,45 +311,58 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   c.image.Free();
   c.workspace.Free();
 
-  // Source size, then the decoded size before any turn.
-  c.text = DecimalText(c.decoder.image_width) + u" x " + DecimalText(c.decoder.image_height) +
-           u" -> " + DecimalText(width) + u" x " + DecimalText(height);
+  // Source size, then the decoded size as stored: before the upright turn
+  // and the user's turn alike.
+  FormatSizeText(c.sizeText, c.decoder.image_width, c.decoder.image_height, decodedWidth, decodedHeight);
   return Outcome::kConverted;
 }
 
 }  // namespace
 
 bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
-                  const std::u16string& dstFolder, OutputSettings settings) {
+                  const std::u16string& dstFolder, OutputSettings settings,
+                  std::u16string_view outputName) {
   VignetteMask mask;
-  return ProcessImage(resultText, sourcePath, dstFolder, settings, mask);
+  return ProcessImage(resultText, sourcePath, dstFolder, settings, outputName, mask);
 }
 
 bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
                   const std::u16string& dstFolder, OutputSettings settings,
-                  VignetteMask& vignetteMask) {
+                  std::u16string_view outputName, VignetteMask& vignetteMask) {
   CopyToBuffer(resultText, kResultTextUnits, kProcessError);
   const std::u16string_view fileName = std::u16string_view(sourcePath).substr(FileNameStart(sourcePath));
   if (!HasJpegExtension(fileName)) {
     CopyToBuffer(resultText, kResultTextUnits, u"UNSUPPORTED FILE");
     return false;
   }
+  if (outputName.empty()) outputName = fileName;
 
+  // A text or path whose memory cannot be had ends this file with the general
+  // text; the conversion's owner still releases everything.
   Conversion c;
-  const Outcome outcome = RunConversion(c, sourcePath, fileName, dstFolder, settings, vignetteMask);
-  if (outcome == Outcome::kLibraryError) {
-    c.text = FailureText(c.err.failedInDecoder ? u"decode" : u"encode", fileName,
-                         Utf8ToUtf16(c.err.fatalMessage));
-  } else if (outcome == Outcome::kConverted && c.err.warned) {
-    // A damaged source still converts, but its line says what the library saw.
-    c.text += u" (warning: " + Utf8ToUtf16(c.err.firstWarning) + u")";
+  Outcome outcome = Outcome::kFailed;
+  try {
+    outcome = RunConversion(c, sourcePath, fileName, dstFolder, outputName, settings, vignetteMask);
+    if (outcome == Outcome::kLibraryError) {
+      c.text = FailureText(c.err.failedInDecoder ? u"decode" : u"encode", fileName,
+                           Utf8ToUtf16(c.err.fatalMessage));
+    } else if (outcome == Outcome::kConverted) {
+      c.text = c.sizeText;
+      // A damaged source still converts, but its line says what the library saw.
+      if (c.err.warned) c.text += u" (warning: " + Utf8ToUtf16(c.err.firstWarning) + u")";
+    }
+    CopyToBuffer(resultText, kResultTextUnits, c.text.empty() ? std::u16string_view(kProcessError) : c.text);
+  } catch (const std::bad_alloc&) {
+    // An output that got its own name is whole: only its line is shorter.
+    outcome = c.outputComplete ? Outcome::kConverted : Outcome::kFailed;
+    CopyToBuffer(resultText, kResultTextUnits,
+                 c.outputComplete ? std::u16string_view(c.sizeText) : std::u16string_view(kProcessError));
   }
-  CopyToBuffer(resultText, kResultTextUnits, c.text);
   return outcome == Outcome::kConverted;
 }
 
 bool CompressRotated(j_compress_ptr encoder, std::uint8_t* const* rows, int width, int height,
-                     int rotation, ImageRows& turned) {
+                     int rotation, ImageRows& turned, const IccProfile* profile) {
   const bool quarter = rotation == kRotateClockwise || rotation == kRotateCounterClockwise;
   const int targetWidth = quarter ? height : width;
   const int targetHeight = quarter ? width : height;
@@ -306,6 +378,7 @@ bool CompressRotated(j_compress_ptr encoder, std::uint8_t* const* rows, int widt
     output = turned.rows();
   }
   jpeg_start_compress(encoder, TRUE);
+  if (profile != nullptr) profile->Write(encoder);
   jpeg_write_scanlines(encoder, output, static_cast<JDIMENSION>(targetHeight));
   turned.Free();
   return true;

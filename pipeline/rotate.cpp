@@ -16,24 +16,24 @@ inline void CopyPixel(std::uint8_t* dst, const std::uint8_t* src) {
 // through square tiles keeps both sides in cache.
 constexpr int kTile = 64;
 
-template <int N>
-void QuarterTurn(bool clockwise, std::uint8_t* const* target, const std::uint8_t* const* source,
-                 int width, int height) {
-  // Target is height wide and width high.
+// The four moves whose target is height wide and width high: target pixel
+// (x, y) takes source row x (or height-1-x, counted from the bottom) and
+// source column y (or width-1-y, from the right).
+//   clockwise turn       bottom, left:  the bottom-left corner becomes the top-left
+//   counter-clockwise    top, right:    the top-right corner becomes the top-left
+//   transpose            top, left:     across the top-left to bottom-right diagonal
+//   transverse           bottom, right: across the other diagonal
+template <int N, bool kFromBottom, bool kFromRight>
+void SwapSides(std::uint8_t* const* target, const std::uint8_t* const* source, int width, int height) {
   for (int ty0 = 0; ty0 < width; ty0 += kTile) {
     const int ty1 = ty0 + kTile < width ? ty0 + kTile : width;
     for (int tx0 = 0; tx0 < height; tx0 += kTile) {
       const int tx1 = tx0 + kTile < height ? tx0 + kTile : height;
       for (int ty = ty0; ty < ty1; ++ty) {
         std::uint8_t* out = target[ty];
-        for (int tx = tx0; tx < tx1; ++tx) {
-          // clockwise: the bottom-left corner becomes the top-left;
-          // counter-clockwise: the top-right corner becomes the top-left.
-          const std::uint8_t* in =
-              clockwise ? source[height - 1 - tx] + std::size_t(ty) * N
-                        : source[tx] + std::size_t(width - 1 - ty) * N;
-          CopyPixel<N>(out + std::size_t(tx) * N, in);
-        }
+        const std::size_t column = std::size_t(kFromRight ? width - 1 - ty : ty) * N;
+        for (int tx = tx0; tx < tx1; ++tx)
+          CopyPixel<N>(out + std::size_t(tx) * N, source[kFromBottom ? height - 1 - tx : tx] + column);
       }
     }
   }
@@ -50,10 +50,10 @@ void Rotate(int mode, std::uint8_t* const* target, const std::uint8_t* const* so
   const std::size_t rowBytes = std::size_t(width) * N;
   switch (mode) {
     case kRotateClockwise:
-      QuarterTurn<N>(true, target, source, width, height);
+      SwapSides<N, true, false>(target, source, width, height);
       break;
     case kRotateCounterClockwise:
-      QuarterTurn<N>(false, target, source, width, height);
+      SwapSides<N, false, true>(target, source, width, height);
       break;
     case kRotate180:
       for (int y = 0; y < height; ++y) MirrorRow<N>(target[y], source[height - 1 - y], width);
@@ -67,7 +67,33 @@ void Rotate(int mode, std::uint8_t* const* target, const std::uint8_t* const* so
   }
 }
 
+template <int N>
+void Orient(int orientation, std::uint8_t* const* target, const std::uint8_t* const* source, int width,
+            int height) {
+  switch (orientation) {
+    case 2: Rotate<N>(kFlipHorizontal, target, source, width, height); break;
+    case 3: Rotate<N>(kRotate180, target, source, width, height); break;
+    case 4: Rotate<N>(kFlipVertical, target, source, width, height); break;
+    case 5: SwapSides<N, false, false>(target, source, width, height); break;
+    case 6: Rotate<N>(kRotateClockwise, target, source, width, height); break;
+    case 7: SwapSides<N, true, true>(target, source, width, height); break;
+    case 8: Rotate<N>(kRotateCounterClockwise, target, source, width, height); break;
+    default: break;
+  }
+}
+
 }  // namespace
+
+bool OrientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+void OrientRows(int orientation, bool singleChannel, std::uint8_t* const* target,
+                const std::uint8_t* const* source, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  if (singleChannel)
+    Orient<1>(orientation, target, source, width, height);
+  else
+    Orient<3>(orientation, target, source, width, height);
+}
 
 void RotateRows(int mode, bool singleChannel, std::uint8_t* const* target,
                 const std::uint8_t* const* source, int width, int height) {

@@ -11,4 +11,13 @@ namespace korvane {
 void RotateRows(int mode, bool singleChannel, std::uint8_t* const* target,
                 const std::uint8_t* const* source, int width, int height);
 
+// The EXIF orientations 2 to 8 carried out the same way, making a picture
+// stored as `orientation` upright: 2 mirror left-right, 3 half turn, 4 mirror
+// top-bottom, 5 transpose, 6 quarter turn clockwise, 7 transverse, 8 quarter
+// turn counter-clockwise. 1 and unknown values write nothing.
+void OrientRows(int orientation, bool singleChannel, std::uint8_t* const* target,
+                const std::uint8_t* const* source, int width, int height);
+// True for the orientations whose upright picture is height x width.
+bool OrientationSwapsSides(int orientation);
+
 }  // namespace korvane

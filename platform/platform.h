@@ -63,6 +63,9 @@ File CreateForWriting(const std::u16string& path);
 // Opens a file for reading and writing, creating it when missing, sharing it
 // with nobody. `*created` tells whether this call made it.
 File OpenOrCreateForUpdate(const std::u16string& path, bool* created);
+// Whether the last open of this thread that failed was refused because
+// another holder shares the file with nobody (worth a retry a moment later).
+bool OpenWasRefusedBySharing();
 bool DeleteFileAt(const std::u16string& path);
 // Gives file `from` the name `to`, replacing a file of that name; false, with
 // both left as they were, when it cannot be done.
@@ -86,10 +89,9 @@ std::u16string QueryCurrentDirectory();
 std::u16string FullPath(const std::u16string& path);
 // `path` as this system writes paths for people (POSIX: "\" as "/").
 std::u16string DisplayPath(const std::u16string& path);
-// The whole command line as the OS keeps it, program path first. On POSIX,
-// made from the argument vector: each argument in double quotes, the program
-// as its full path.
-std::u16string QueryFullCommandLine();
+// The folder of the program file itself, without a final separator except
+// for a root; empty when it cannot be had.
+std::u16string QueryProgramFolder();
 
 // --- time -------------------------------------------------------------------
 
@@ -103,6 +105,17 @@ LocalTime QueryLocalTime();
 void SetLocalTimeSourceForTesting(LocalTime (*source)());
 // Milliseconds since some fixed moment; wraps after 49 days.
 std::uint32_t QueryTickCount();
+void SleepMilliseconds(std::uint32_t ms);
+
+// --- memory -----------------------------------------------------------------
+
+// The address space the process has for its own use. Win32: the total
+// virtual size GlobalMemoryStatusEx reports (2 GiB for a 32-bit program, 4 GiB
+// for a large-address-aware one on 64-bit Windows). POSIX: a stand-in for the
+// 32-bit product on 32-bit Windows, 2 GiB.
+std::uint64_t QueryAddressSpaceBytes();
+// Replaces the answer of QueryAddressSpaceBytes (0: the real one again).
+void SetAddressSpaceForTesting(std::uint64_t bytes);
 
 // --- threads ----------------------------------------------------------------
 

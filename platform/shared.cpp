@@ -8,6 +8,7 @@ namespace korvane::platform {
 namespace {
 
 std::atomic<int> writesBeforeFailure{-1};
+std::atomic<std::uint64_t> addressSpaceForTesting{0};
 
 }  // namespace
 
@@ -19,6 +20,13 @@ bool WriteMustFail() {
 }
 
 void FailOneWriteForTesting(int afterWrites) { writesBeforeFailure.store(afterWrites); }
+
+std::uint64_t QueryAddressSpaceBytes() {
+  const std::uint64_t set = addressSpaceForTesting.load();
+  return set != 0 ? set : OwnAddressSpaceBytes();
+}
+
+void SetAddressSpaceForTesting(std::uint64_t bytes) { addressSpaceForTesting.store(bytes); }
 
 Thread::Thread(Thread&& other) noexcept : native_(other.native_) { other.native_ = 0; }
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Cross-builds the pinned libjpeg-turbo (Debian's source package, the same
 # version as the native side) for i686 Windows, into a cache in the build tree.
-# Usage: build-libjpeg-win32.sh CACHE_DIR   (prints nothing when cached)
+# Usage: build-libjpeg-win32.sh CACHE_DIR VERSION DEBIAN_VERSION   (prints
+# nothing when cached); cmake/jpeg.cmake holds the version and calls it.
 set -euo pipefail
-VERSION=2.1.5
-DEBVERSION=1:2.1.5-2
 CACHE=$(realpath -m "${1:?cache folder}")
+VERSION=${2:?upstream version}
+DEBVERSION=${3:?Debian package version}
 PREFIX=$CACHE/libjpeg-turbo-$VERSION-win32
 HERE=$(cd "$(dirname "$0")/.." && pwd)
 

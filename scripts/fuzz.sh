@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses in tests/fuzz/ with clang (ASan+UBSan) and
+# Builds the libFuzzer harnesses in tests/fuzz/ (preset fuzz: clang, ASan, UBSan) and
 # runs each for FUZZ_SECONDS (default 60) seconds: the history reader, the
 # argument text, and the decode path (ProcessImage on any bytes at every
 # scale). Exits non-zero on a finding; the crashing input is left in
@@ -11,15 +11,6 @@ bash scripts/setup.sh
 seconds=${1:-${FUZZ_SECONDS:-60}}
 out=build/fuzz
 mkdir -p "$out"
-
-# The pieces the harnesses reach: the history reader and writer, the drop
-# list and path splits, the option labels, the text helpers, POSIX files; the
-# decode path adds the pipeline, the effects and libjpeg.
-common=(settings/output_settings.cpp platform/text.cpp platform/shared.cpp platform/posix/*.cpp)
-sources_history_reader=(history/*.cpp batch/drop_list.cpp pipeline/file_name.cpp "${common[@]}")
-sources_process_image=(pipeline/*.cpp effects/*.cpp "${common[@]}" -ljpeg)
-flags=(-std=c++17 -g -O1 -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -pthread -Wall -Wextra)
 
 # Seeds: a real history file (UTF-16LE) and a command line.
 mkdir -p "$out/corpus-history_reader" "$out/corpus-argument_text"
@@ -37,17 +28,30 @@ cjpeg -progressive "$out/seed.ppm" > "$seeds/progressive.jpg"
 cjpeg -arithmetic -sample 1x1 "$out/seed.ppm" > "$seeds/arithmetic.jpg"
 cjpeg -restart 1B -sample 2x1 "$out/seed.ppm" > "$seeds/restart.jpg"
 cjpeg -grayscale -progressive "$out/seed.ppm" > "$seeds/gray.jpg"
+# Photos with metadata the converter reads: EXIF orientations in both byte
+# orders, a colour profile in two chunks, both together.
+python3 - "$seeds" <<'PY'
+import os, sys
+sys.path.insert(0, "tests/corpus")
+from hostile_corpus import exif_segment, icc_chunks, with_segments
+seeds = sys.argv[1]
+base = open(os.path.join(seeds, "baseline.jpg"), "rb").read()
+profile = bytes((i * 7) & 255 for i in range(3000))
+for name, segs in (("exif_6_big.jpg", [(0xE1, exif_segment(6))]),
+                   ("exif_5_little.jpg", [(0xE1, exif_segment(5, big=False, next_ifd=26))]),
+                   ("icc_two_chunks.jpg", [(0xE2, c) for c in icc_chunks(profile, 2000)]),
+                   ("exif_8_icc.jpg", [(0xE1, exif_segment(8))] + [(0xE2, c) for c in icc_chunks(profile, 4000)])):
+    open(os.path.join(seeds, name), "wb").write(with_segments(base, segs))
+PY
+
+echo "=== harnesses: build (preset fuzz)"
+{ cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; } >"$out/build.log" 2>&1 ||
+  { tail -50 "$out/build.log"; exit 1; }
 
 status=0
 for harness in history_reader argument_text process_image; do
-  echo "=== $harness: build"
-  case $harness in
-    process_image) sources=("${sources_process_image[@]}") ;;
-    *) sources=("${sources_history_reader[@]}") ;;
-  esac
-  clang++ "${flags[@]}" "tests/fuzz/${harness}_fuzz.cpp" "${sources[@]}" -o "$out/$harness"
   echo "=== $harness: run for ${seconds}s"
-  if ! (cd "$out" && "./$harness" -max_total_time="$seconds" -print_final_stats=1 \
+  if ! (cd "$out" && "./tests/fuzz/${harness}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
           -max_len=65536 "corpus-$harness" 2>&1 | grep -E '^(Done|stat::|==|SUMMARY)|ERROR|crash-'); then
     status=1
   fi

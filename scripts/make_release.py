@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Packs the portable release: one zip holding a folder with the program, its
-manual, the short usage text and the licence notices. Text files are written
+"""Packs the portable release: one zip holding a folder with the program, the
+command-line tool, the manual, the short usage text and the licence notices. Text files are written
 for Windows (CR LF, UTF-8 with a byte-order mark). Names are
 stored as UTF-8 with the zip's UTF-8 flag, so Explorer shows them right.
 
-Usage: python3 scripts/make_release.py OUTPUT.zip VERSION EXE MANUAL USAGE
+Usage: python3 scripts/make_release.py OUTPUT.zip VERSION EXE CLI_EXE MANUAL USAGE
            JPEG_LICENSE JPEG_README_IJG SAMPLE_NOTICE SAMPLE_COPYRIGHT
 """
 import os
@@ -36,12 +36,13 @@ def read(path):
 
 
 def main(argv):
-    if len(argv) != 10:
+    if len(argv) != 11:
         raise SystemExit(__doc__)
-    out, version, exe, manual, usage, jpeg_licence, jpeg_ijg, sample_notice, sample_copyright = argv[1:]
+    out, version, exe, cli, manual, usage, jpeg_licence, jpeg_ijg, sample_notice, sample_copyright = argv[1:]
     top = "KorvaneResize-%s/" % version
     entries = [
         ("KorvaneResize.exe", read(exe)),
+        ("korvane-resize.exe", read(cli)),
         ("マニュアル.mht", read(manual)),
         ("使い方.txt", windows_text(read(usage).decode("utf-8").replace("@VERSION@", version))),
         ("licenses/libjpeg-turbo.txt", windows_text(read(jpeg_licence).decode("utf-8"))),

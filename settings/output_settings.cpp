@@ -2,7 +2,7 @@
 
 namespace korvane {
 
-const char16_t* const optionLabels[kOptionLabelCount] = {
+const char16_t* const optionLabels[] = {
     // ContrastMode (the digits are full-width)
     u"オリジナル", u"自動調整", u"レベル１", u"レベル２", u"レベル３", u"レベル４",
     u"レベル５", u"レベル６",
@@ -25,6 +25,8 @@ const char16_t* const optionLabels[kOptionLabelCount] = {
     // SpecialEffect
     u"なし", u"輪郭と影",
 };
+static_assert(sizeof(optionLabels) / sizeof(optionLabels[0]) == kOptionLabelCount,
+              "one label for every value of every enumeration, in the enumerations' order");
 
 const int scaleDenominators[4] = {1, 2, 4, 8};
 const int qualityValues[10] = {100, 90, 80, 70, 60, 50, 40, 30, 20, 10};

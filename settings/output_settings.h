@@ -115,18 +115,20 @@ struct OutputSettings {
 
 VignetteColor VignetteChoice(const OutputSettings& settings);
 
-constexpr int kOptionLabelCount = 49;
-extern const char16_t* const optionLabels[kOptionLabelCount];
-
-// Where each enumeration's stretch of optionLabels begins.
+// optionLabels holds one stretch per enumeration, each as long as its
+// enumeration and in this order, so that every base follows from the counts:
+// adding a value to an enumeration moves the stretches after it with it.
 constexpr int kContrastLabelBase = 0;
-constexpr int kColorModeLabelBase = 8;
-constexpr int kBlurLabelBase = 25;
-constexpr int kVignetteColorLabelBase = 31;
-constexpr int kVignetteShapeLabelBase = 35;
-constexpr int kVignetteThicknessLabelBase = 38;
-constexpr int kRotationLabelBase = 41;
-constexpr int kSpecialEffectLabelBase = 47;
+constexpr int kColorModeLabelBase = kContrastLabelBase + kContrastModeCount;
+constexpr int kBlurLabelBase = kColorModeLabelBase + kColorModeCount;
+constexpr int kVignetteColorLabelBase = kBlurLabelBase + kBlurModeCount;
+constexpr int kVignetteShapeLabelBase = kVignetteColorLabelBase + kVignetteColorCount;
+constexpr int kVignetteThicknessLabelBase = kVignetteShapeLabelBase + kVignetteShapeCount;
+constexpr int kRotationLabelBase = kVignetteThicknessLabelBase + kVignetteThicknessCount;
+constexpr int kSpecialEffectLabelBase = kRotationLabelBase + kRotationModeCount;
+constexpr int kOptionLabelCount = kSpecialEffectLabelBase + kSpecialEffectCount;
+// kOptionLabelCount texts: the definition checks its own length.
+extern const char16_t* const optionLabels[];
 
 extern const int scaleDenominators[4];
 extern const int qualityValues[10];

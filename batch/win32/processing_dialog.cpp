@@ -5,10 +5,10 @@
 #include <atomic>
 #include <memory>
 
-#include "app/app_state.h"
 #include "batch/batch_worker.h"
 #include "platform/platform.h"
 #include "resource_ids.h"
+#include "win32/wide_text.h"
 
 namespace korvane {
 namespace {
@@ -16,20 +16,25 @@ namespace {
 constexpr wchar_t kTitleAnimation[] = L"Processing.........";  // "Processing" and nine dots
 
 std::atomic<bool> openOutputFolders{true};
+std::atomic<bool> viewIsCompact{false};
+HWND openDialog = nullptr;
+int titlePhase = 0;  // step of the animated title, 0..9, going on from batch to batch
 
 // The worker's side of the dialog. Its calls come from the worker thread;
 // once the dialog has closed they reach no window.
 class ProcessingHost : public BatchHost {
  public:
   std::atomic<HWND> dialog{nullptr};
+  HWND owner = nullptr;
+  std::u16string programFolder;
 
-  std::u16string AppFolder() override { return QueryAppFolder(U16(appState.commandArgs)); }
+  std::u16string AppFolder() override { return programFolder; }
   void ShowSummary(const std::u16string& text) override { SetField(IDC_PROGRESS_SUMMARY, text); }
   void ShowIndex(const std::u16string& text) override { SetField(IDC_PROGRESS_INDEX, text); }
   void ShowTotal(const std::u16string& text) override { SetField(IDC_PROGRESS_TOTAL, text); }
   void ShowFileName(const std::u16string& text) override { SetField(IDC_PROGRESS_FILE, text); }
   void ShowError(const std::u16string& message) override {
-    MessageBoxW(appState.mainWindow, Wide(message).c_str(), L"Error", MB_OK | MB_ICONERROR);
+    MessageBoxW(owner, Wide(message).c_str(), L"Error", MB_OK | MB_ICONERROR);
   }
   // No owner: the interface thread may be waiting for this worker. The shell
   // wants COM on the calling thread.
@@ -40,6 +45,7 @@ class ProcessingHost : public BatchHost {
     if (SUCCEEDED(com)) CoUninitialize();
   }
   void Beep() override { platform::InformationBeep(); }
+  bool CompactViewNow(bool) override { return viewIsCompact.load(); }
   void Finished() override {
     if (HWND d = dialog.load()) PostMessageW(d, WM_COMMAND, IDOK, 0);
   }
@@ -63,14 +69,14 @@ void CloseDialog(HWND dialog) {
   KillTimer(dialog, IDT_PROGRESS);
   Sleep(100);
   running.host->dialog.store(nullptr);
-  appState.progressDialog = nullptr;
+  openDialog = nullptr;
   EndDialog(dialog, IDOK);
 }
 
 INT_PTR CALLBACK ProcessingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
-      appState.progressDialog = dialog;
+      openDialog = dialog;
       running.host->dialog.store(dialog);
       running.started = running.worker->Start();
       if (!running.started) {
@@ -92,9 +98,9 @@ INT_PTR CALLBACK ProcessingDialogProc(HWND dialog, UINT message, WPARAM wParam, 
       return FALSE;
     case WM_TIMER: {
       // "Processing" and 0 to 9 dots, going on from the previous batch.
-      const std::wstring title(kTitleAnimation, 10 + appState.titlePhase);
+      const std::wstring title(kTitleAnimation, 10 + titlePhase);
       SetWindowTextW(dialog, title.c_str());
-      appState.titlePhase = (appState.titlePhase + 1) % 10;
+      titlePhase = (titlePhase + 1) % 10;
       return TRUE;
     }
   }
@@ -104,6 +110,10 @@ INT_PTR CALLBACK ProcessingDialogProc(HWND dialog, UINT message, WPARAM wParam, 
 }  // namespace
 
 void SetOpenOutputFolders(bool open) { openOutputFolders.store(open); }
+
+void NoteViewMode(bool compact) { viewIsCompact.store(compact); }
+
+HWND ProcessingDialogWindow() { return openDialog; }
 
 void WaitForRunningBatch() {
   if (!running.worker) return;
@@ -118,13 +128,16 @@ void WaitForRunningBatch() {
   running.started = false;
 }
 
-void RunBatchWithProgress(HWND owner, DropList list) {
+void RunBatchWithProgress(const BatchLaunch& launch, DropList list) {
   WaitForRunningBatch();
-  running.settings.Set(appState.currentSettings);
+  running.settings.Set(*launch.settings);
+  NoteViewMode(launch.settings->compactView != 0);
   running.host = std::make_unique<ProcessingHost>();
+  running.host->owner = launch.owner;
+  running.host->programFolder = launch.programFolder;
   running.worker =
       std::make_unique<BatchWorker>(std::move(list), running.settings, *running.host, DefaultBatchJobs());
-  DialogBoxParamW(appState.hostInstance, MAKEINTRESOURCEW(IDD_PROCESSING), owner, ProcessingDialogProc, 0);
+  DialogBoxParamW(launch.instance, MAKEINTRESOURCEW(IDD_PROCESSING), launch.owner, ProcessingDialogProc, 0);
 }
 
 }  // namespace korvane

@@ -3,19 +3,37 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "batch/drop_list.h"
+#include "settings/output_settings.h"
 
 namespace korvane {
 
-// Starts a batch for `list` behind the processing dialog owned by `owner`
-// and returns when the dialog has closed. A cancelled batch may still be
-// finishing its file then; a batch still finishing from before is waited for
-// first, so two batches never run at once.
-void RunBatchWithProgress(HWND owner, DropList list);
+// What a batch takes from the window that starts it.
+struct BatchLaunch {
+  HINSTANCE instance = nullptr;              // holds the dialog's template
+  HWND owner = nullptr;                      // owns the dialog and a set-up failure's message box
+  const OutputSettings* settings = nullptr;  // copied as the batch starts
+  std::u16string programFolder;              // where the output folder and the history file go
+};
+
+// Starts a batch for `list` behind the processing dialog and returns when
+// the dialog has closed. A cancelled batch may still be finishing its file
+// then; a batch still finishing from before is waited for first, so two
+// batches never run at once.
+void RunBatchWithProgress(const BatchLaunch& launch, DropList list);
+
+// The processing dialog while it is open, else null.
+HWND ProcessingDialogWindow();
 
 // Waits until no batch is running, still answering messages sent to this
 // thread's windows meanwhile.
 void WaitForRunningBatch();
+
+// The view mode the window shows now; a batch finishing after a change
+// writes it into the history file's letter.
+void NoteViewMode(bool compact);
 
 // Whether a finished batch asks the shell to open its output folder (on by
 // default; tests that drive many batches turn it off).

@@ -86,7 +86,14 @@ void File::Close() {
   native_ = kInvalid;
 }
 
+namespace {
+thread_local bool refusedBySharing = false;
+}  // namespace
+
+bool OpenWasRefusedBySharing() { return refusedBySharing; }
+
 File OpenForReading(const std::u16string& path) {
+  refusedBySharing = false;  // nothing here is locked
   const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return File();
   struct stat st;
@@ -108,6 +115,7 @@ File CreateForWriting(const std::u16string& path) {
 File OpenOrCreateForUpdate(const std::u16string& path, bool* created) {
   const std::string native = NativePath(path);
   *created = false;
+  refusedBySharing = false;
   int fd = -1;
   for (int attempt = 0; attempt < 4 && fd < 0; ++attempt) {
     fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
@@ -118,7 +126,9 @@ File OpenOrCreateForUpdate(const std::u16string& path, bool* created) {
   }
   if (fd < 0) return File();
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!regular || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    refusedBySharing = regular && errno == EWOULDBLOCK;
     ::close(fd);
     if (*created) ::unlink(native.c_str());
     *created = false;

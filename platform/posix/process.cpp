@@ -12,8 +12,11 @@
 
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "platform/write_hook.h"
 
 namespace korvane::platform {
+
+std::uint64_t OwnAddressSpaceBytes() { return 2ull << 30; }  // the 32-bit product's, as a stand-in
 
 std::u16string QueryCurrentDirectory() {
   std::string buffer(PATH_MAX, '\0');
@@ -39,35 +42,14 @@ std::u16string DisplayPath(const std::u16string& path) {
   return out;
 }
 
-std::u16string QueryFullCommandLine() {
-  std::string args;
-  if (std::FILE* f = std::fopen("/proc/self/cmdline", "rb")) {
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) args.append(chunk, n);
-    std::fclose(f);
-  }
-  std::string program;
-  if (char* real = ::realpath("/proc/self/exe", nullptr)) {
-    program = real;
-    ::free(real);
-  }
-  // Arguments are NUL-separated; the first is the program as it was started.
-  std::u16string line;
-  std::size_t start = 0;
-  bool first = true;
-  while (start < args.size()) {
-    std::size_t end = args.find('\0', start);
-    if (end == std::string::npos) end = args.size();
-    const std::string arg = first && !program.empty() ? program : args.substr(start, end - start);
-    if (!first) line += u' ';
-    line += u'"';
-    line += Utf8ToUtf16(arg);
-    line += u'"';
-    first = false;
-    start = end + 1;
-  }
-  return line;
+std::u16string QueryProgramFolder() {
+  char* real = ::realpath("/proc/self/exe", nullptr);
+  if (real == nullptr) return std::u16string();
+  std::string path = real;
+  ::free(real);
+  const std::size_t cut = path.rfind('/');
+  if (cut == std::string::npos) return std::u16string();
+  return Utf8ToUtf16(path.substr(0, cut == 0 ? 1 : cut));
 }
 
 namespace {
@@ -92,6 +74,14 @@ LocalTime QueryLocalTime() {
 }
 
 void SetLocalTimeSourceForTesting(LocalTime (*source)()) { testTimeSource.store(source); }
+
+void SleepMilliseconds(std::uint32_t ms) {
+  struct timespec ts {};
+  ts.tv_sec = static_cast<time_t>(ms / 1000);
+  ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+  while (::nanosleep(&ts, &ts) != 0) {
+  }
+}
 
 std::uint32_t QueryTickCount() {
   struct timespec ts {};

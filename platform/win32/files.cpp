@@ -32,8 +32,16 @@ DWORD RoomUnderLimit(HANDLE h, DWORD size) {
   return room <= 0 ? 0 : room < size ? static_cast<DWORD>(room) : size;
 }
 
+thread_local bool refusedBySharing = false;
+
+// Right after the CreateFileW call, so that its error code is the call's own.
 File FromHandle(HANDLE h) {
-  return h == INVALID_HANDLE_VALUE ? File() : File(reinterpret_cast<std::intptr_t>(h));
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    refusedBySharing = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    return File();
+  }
+  return File(reinterpret_cast<std::intptr_t>(h));
 }
 
 }  // namespace
@@ -97,6 +105,8 @@ File OpenOrCreateForUpdate(const std::u16string& path, bool* created) {
   *created = h != INVALID_HANDLE_VALUE && GetLastError() != ERROR_ALREADY_EXISTS;
   return FromHandle(h);
 }
+
+bool OpenWasRefusedBySharing() { return refusedBySharing; }
 
 bool CreateFolder(const std::u16string& path) {
   return CreateDirectoryW(NativePath(path).c_str(), nullptr) != FALSE;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "platform/write_hook.h"
 
 namespace korvane::platform {
 namespace {
@@ -42,9 +43,24 @@ std::u16string FullPath(const std::u16string& path) {
 
 std::u16string DisplayPath(const std::u16string& path) { return path; }
 
-std::u16string QueryFullCommandLine() {
-  const wchar_t* line = GetCommandLineW();
-  return line == nullptr ? std::u16string() : FromWide(line, wcslen(line));
+std::u16string QueryProgramFolder() {
+  // The buffer grows until the whole path fits (long paths included).
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD got = GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
+    if (got == 0) return std::u16string();
+    if (got < buffer.size()) {
+      buffer.resize(got);
+      break;
+    }
+    if (buffer.size() >= 32768) return std::u16string();
+    buffer.resize(buffer.size() * 2);
+  }
+  std::size_t cut = buffer.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return std::u16string();
+  // "C:\prog.exe" keeps its root's separator.
+  if (cut == 0 || buffer[cut - 1] == L':') ++cut;
+  return FromWide(buffer.c_str(), cut);
 }
 
 namespace {
@@ -70,6 +86,8 @@ LocalTime QueryLocalTime() {
 void SetLocalTimeSourceForTesting(LocalTime (*source)()) { testTimeSource.store(source); }
 
 std::uint32_t QueryTickCount() { return GetTickCount(); }
+
+void SleepMilliseconds(std::uint32_t ms) { Sleep(ms); }
 
 // --- threads ----------------------------------------------------------------
 
@@ -107,6 +125,13 @@ bool Thread::Start(std::function<void()> body) {
   }
   native_ = static_cast<std::intptr_t>(handle);
   return true;
+}
+
+std::uint64_t OwnAddressSpaceBytes() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status)) return 2ull << 30;
+  return status.ullTotalVirtual;
 }
 
 void Thread::Join() {

@@ -5,11 +5,13 @@
 #include <windows.h>
 #endif
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <set>
 
+#include "batch/output_name.h"
 #include "history/history_file.h"
 #include "pipeline/image_rows.h"
 #include "platform/text.h"
@@ -184,7 +186,7 @@ TEST_F(BatchWorkerTest, FoldersAreListedAndFailuresDoNotStopTheBatch) {
 
 TEST_F(BatchWorkerTest, ZeroEntriesStillMakeTheFolderAnEmptyReportAndAnEntry) {
   RecordingHost host(program.path());
-  const BatchOutcome out = RunBatch(DropList::FromArgumentText(u"C:\\p\\a.jpg"), host, settings);
+  const BatchOutcome out = RunBatch(DropList::FromArgumentText(u" \t "), host, settings);
   EXPECT_TRUE(out.started);
   EXPECT_FALSE(out.sourceFolderText.has_value());
   EXPECT_TRUE(testing::FileExists(Slashed(OutFolder() + u"\\出力結果.txt")));
@@ -233,20 +235,73 @@ TEST_F(BatchWorkerTest, CancelIsHonouredAfterTheEntryUnderWayExceptTheLast) {
   }
 }
 
-TEST_F(BatchWorkerTest, ASecondBatchInTheSameSecondFailsWithAMessage) {
+// A clock that stands at :07 until told to move on, and then gives :08 to
+// every later reading.
+std::atomic<int> readingsAt07{-1};
+platform::LocalTime ClockThatMovesOn() {
+  int left = readingsAt07.load();
+  while (left > 0 && !readingsAt07.compare_exchange_weak(left, left - 1)) {
+  }
+  return {2011, 3, 5, 14, 32, left != 0 ? 7 : 8};
+}
+
+// A batch in the same second as the one before (a second drop right after a
+// one-file batch, a script's loop) waits for the next second and takes its
+// time throughout: folder, report header, history entry.
+TEST_F(BatchWorkerTest, ASecondBatchInTheSameSecondTakesTheNextSecond) {
+  readingsAt07 = -1;
+  platform::SetLocalTimeSourceForTesting(ClockThatMovesOn);
   const std::vector<std::u16string> files = {Jpeg(u"a.jpg", sources)};
   RecordingHost first(program.path());
-  RunBatch(List(files), first, settings);
-  const std::u16string historyBefore = History();
+  ASSERT_TRUE(RunBatch(List(files), first, settings).started);
 
+  readingsAt07 = 1;  // the second batch's first reading still shows :07
   RecordingHost second(program.path());
   const BatchOutcome out = RunBatch(List(files), second, settings);
-  EXPECT_FALSE(out.started);
-  EXPECT_EQ(second.Events(),
-            (std::vector<std::u16string>{u"summary 1/2\n100\nオリジナル\nオリジナル\nなし\nなし\nなし",
-                                         u"index 0", u"total /1", u"error Fail to create a new folder.",
-                                         u"finished"}));
-  EXPECT_EQ(History(), historyBefore);  // no entry, no letter
+  ASSERT_TRUE(out.started) << Utf16ToUtf8(out.failure) << Utf16ToUtf8(out.dstFolder);
+  EXPECT_EQ(out.dstFolder, program.path() + u"\\2011_03_05_1432_08");
+  EXPECT_EQ(out.successCount, 1);
+  const std::u16string report =
+      Units(testing::ReadBytes(Slashed(program.path() + u"\\2011_03_05_1432_08\\出力結果.txt")));
+  EXPECT_EQ(report.rfind(u"\xFEFF     処理時刻:2011/03/05 14:32:08\r\n", 0), 0u);
+  EXPECT_EQ(History().rfind(u"\xFEFF" u"2011/03/05 14:32:08\r\n", 0), 0u);
+  for (const std::u16string& e : second.Events()) EXPECT_EQ(e.rfind(u"error", 0), std::u16string::npos) << Utf16ToUtf8(e);
+}
+
+// Sources of one name from different folders: the later output takes the
+// next free name the Windows way, and its line says so.
+TEST_F(BatchWorkerTest, SameNamesFromDifferentFoldersAreAllKept) {
+  ScratchFolder two, three;
+  const std::vector<std::u16string> files = {Jpeg(u"p.jpg", sources), Jpeg(u"P.JPG", two),
+                                             Jpeg(u"p.jpg", three), Jpeg(u"p (2).jpg", sources)};
+  RecordingHost host(program.path());
+  const BatchOutcome out = RunBatch(List(files), host, settings);
+  EXPECT_EQ(out.successCount, 4);
+  std::set<std::u16string> names;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(Slashed(OutFolder()))))
+    names.insert(e.path().filename().u16string());
+  EXPECT_EQ(names, (std::set<std::u16string>{u"p.jpg", u"P (2).JPG", u"p (3).jpg", u"p (2) (2).jpg",
+                                             u"出力結果.txt"}));
+  EXPECT_NE(Units(Report()).find(u"p.jpg\r\n\t64 x 48 -> 32 x 24\r\n\r\n"
+                                 u"P.JPG\r\n\t64 x 48 -> 32 x 24 (saved as \"P (2).JPG\")\r\n\r\n"
+                                 u"p.jpg\r\n\t64 x 48 -> 32 x 24 (saved as \"p (3).jpg\")\r\n\r\n"
+                                 u"p (2).jpg\r\n\t64 x 48 -> 32 x 24 (saved as \"p (2) (2).jpg\")\r\n\r\n"),
+            std::u16string::npos);
+}
+
+TEST(OutputNameTest, NumberedNamesAsWindowsMakesThem) {
+  struct Case {
+    std::u16string name;
+    unsigned n;
+    std::u16string numbered;
+  };
+  const Case cases[] = {
+      {u"a.jpg", 2, u"a (2).jpg"},
+      {u"写真.b.JPEG", 10, u"写真.b (10).JPEG"},
+      {u"jpeg", 3, u"jpeg (3)"},
+      {std::u16string(251, u'x') + u".jpg", 2, std::u16string(247, u'x') + u" (2).jpg"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumberedName(c.name, c.n), c.numbered);
 }
 
 TEST_F(BatchWorkerTest, AProgramFolderThatCannotBeWrittenFailsWithAMessage) {
@@ -398,8 +453,10 @@ TEST_F(BatchWorkerTest, EachBatchOwnsItsCancelFlagAndReadsSettingsUnderTheLock) 
 
 // --- several files at once -------------------------------------------------------
 
-// The sample photos twice over under other names, every effect on, with a
-// folder, a name the converter does not take and a missing file among them.
+// The sample photos twice over, the second time from another folder under
+// the same names (so their outputs take "name (2).jpg"), every effect on,
+// with a folder, a name the converter does not take and a missing file
+// among them.
 class BatchJobsTest : public BatchWorkerTest {
  protected:
   void SetUp() override {
@@ -407,9 +464,10 @@ class BatchJobsTest : public BatchWorkerTest {
     const char* samples[] = {"Kleiber_by_Lukas_Baubkus.jpg", "picosdeeuropa_by_Aitzol_Berasategi_gray.jpg",
                              "seeding_by_Clements_Engelhardt.jpg"};
     std::vector<std::u16string> copies;
-    for (int round = 0; round < 2; ++round)
+    const std::u16string again = sources.MakeSubfolder(u"again");
+    for (const std::u16string& folder : {sources.path(), again})
       for (const char* sample : samples) {
-        copies.push_back(sources.File(DecimalText(round) + u"_" + Utf8ToUtf16(sample)));
+        copies.push_back(folder + u"/" + Utf8ToUtf16(sample));
         ASSERT_TRUE(testing::WriteBytes(copies.back(), testing::ReadBytes(testing::SamplePath(sample))));
       }
     ASSERT_TRUE(testing::WriteBytes(sources.File(u"notes.txt"), {'x'}));
@@ -455,6 +513,8 @@ TEST_F(BatchJobsTest, FourJobsGiveTheOutputsReportAndHistoryOfOne) {
     ++outputs;
   }
   EXPECT_EQ(outputs, 7);  // six photos and the report
+  EXPECT_NE(Units(ReportIn(four)).find(u"(saved as \"seeding_by_Clements_Engelhardt (2).jpg\")"),
+            std::u16string::npos);
 
   // The progress shows the earliest entry still under way, so its number
   // only grows; the blocks are handed over in drop order.
@@ -525,7 +585,7 @@ TEST_F(BatchWorkerTest, ASharedBudgetMakesConversionsWaitRatherThanFail) {
     RecordingHost host(folder.path());
     SetImageBudget(c.budget);
     const BatchOutcome out = RunBatch(List(paths), host, settings, 4);
-    SetImageBudget(kImageBudgetBytes);
+    SetImageBudget(kImageBudgetFromAddressSpace);
     EXPECT_EQ(out.successCount, c.converted);
     const std::u16string report =
         Units(testing::ReadBytes(Slashed(folder.path() + u"\\2011_03_05_1432_07\\出力結果.txt")));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "cli/options.h"
 #include "cli/run.h"
 #include "history/history_file.h"
@@ -86,7 +88,7 @@ TEST_F(CommandLineTest, ConvertsTheSamplesAsOneBatchAndKeepsTheOptions) {
   ASSERT_EQ(Run({testing::SamplePath(kSamples[1])}), cli::kAllConverted);
   EXPECT_TRUE(Has(Report(8), u"設定:" + settingsLine));
   clockNow.second = 9;
-  ASSERT_EQ(Run({u"--reset", u"--scale", u"3", testing::SamplePath(kSamples[1])}), cli::kAllConverted);
+  ASSERT_EQ(Run({u"--reset", u"--scale", u"8", testing::SamplePath(kSamples[1])}), cli::kAllConverted);
   EXPECT_TRUE(Has(Report(9), u"設定:縮小率=1/8, カラー=オリジナル, FF0000,"));
   EXPECT_TRUE(Has(Report(9), u"ふち:なし, -, -\r\n"));
 }
@@ -97,8 +99,6 @@ TEST_F(CommandLineTest, ExitStatusTellsWhatHappened) {
   ASSERT_TRUE(testing::WriteBytes(sources.File(u"b.png"), {1, 2, 3}));
   EXPECT_EQ(Run({sources.File(u"a.jpg"), sources.File(u"b.png")}), cli::kSomeFailed);
   EXPECT_TRUE(Has(Report(7), u"b.png\r\n\tUNSUPPORTED FILE\r\n"));
-  // The same second again: the folder exists, the batch cannot start.
-  EXPECT_EQ(Run({sources.File(u"a.jpg")}), cli::kNotStarted);
 
   clockNow.second = 10;
   EXPECT_EQ(Run({}), cli::kNotStarted);
@@ -117,6 +117,47 @@ TEST_F(CommandLineTest, ExitStatusTellsWhatHappened) {
   EXPECT_TRUE(testing::FileExists(Slashed(fresh + u"/2011_03_05_1432_10/a.jpg")));
 }
 
+// The clock of the machine, from :07 on: a script's loop calls the tool
+// again within the same second.
+std::uint32_t clockStart = 0;
+platform::LocalTime RunningClock() {
+  platform::LocalTime t = {2011, 3, 5, 14, 32, 7};
+  t.second += static_cast<int>((platform::QueryTickCount() - clockStart) / 1000);
+  return t;
+}
+
+TEST_F(CommandLineTest, RunsInOneSecondEachGetTheirOwnFolder) {
+  ScratchFolder sources;
+  ASSERT_TRUE(testing::WriteBytes(sources.File(u"a.jpg"), testing::MakeJpeg({})));
+  clockStart = platform::QueryTickCount();
+  platform::SetLocalTimeSourceForTesting(RunningClock);
+  for (int run = 0; run < 3; ++run) EXPECT_EQ(Run({sources.File(u"a.jpg")}), cli::kAllConverted) << run;
+  int folders = 0;
+  for (int second = 7; second <= RunningClock().second; ++second)
+    folders += testing::FileExists(Slashed(program.path() + u"/2011_03_05_1432_" + ZeroPadded(second, 2) + u"/a.jpg"));
+  EXPECT_EQ(folders, 3);
+  EXPECT_EQ(TextOf(HistoryFilePath(program.path())).rfind(u"\xFEFF" u"2011/03/05 14:32:", 0), 0u);
+}
+
+// Each usage error names itself and gives the hint once.
+TEST(CommandLineOptions, UsageErrorsGiveTheHintOnce) {
+  for (std::vector<std::u16string> bad :
+       {std::vector<std::u16string>{u"--no-open=no", u"a.jpg"}, {u"--reset=false", u"a.jpg"},
+        {u"--frobnicate", u"a.jpg"}, {u"--scale"}, {u"--outline-shadow", u"glow=1", u"a.jpg"}}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(cli::RunCommandLine(bad), cli::kNotStarted);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::size_t hints = 0;
+    for (std::size_t at = err.find("--help"); at != std::string::npos; at = err.find("--help", at + 1)) ++hints;
+    EXPECT_EQ(hints, 1u) << err;
+    EXPECT_EQ(err.rfind("korvane-resize: ", 0), 0u) << err;
+  }
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(cli::RunCommandLine({u"--version"}), cli::kAllConverted);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(std::regex_match(out, std::regex("korvane-resize [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << out;
+}
+
 TEST(CommandLineOptions, ValuesByNameLabelOrIndex) {
   struct Case {
     std::vector<std::u16string> args;
@@ -125,7 +166,9 @@ TEST(CommandLineOptions, ValuesByNameLabelOrIndex) {
   };
   const Case cases[] = {
       {{u"--scale", u"1/4"}, &OutputSettings::scale, 2},
-      {{u"--scale=0"}, &OutputSettings::scale, 0},
+      {{u"--scale=2"}, &OutputSettings::scale, 1},  // a denominator, not an index
+      {{u"--scale", u"8"}, &OutputSettings::scale, 3},
+      {{u"--scale", u"1"}, &OutputSettings::scale, 0},
       {{u"--color", u"Sepia2"}, &OutputSettings::colorMode, kColorSepia2},
       {{u"--color", u"セピアx2"}, &OutputSettings::colorMode, kColorSepia2},
       {{u"--color", u"16"}, &OutputSettings::colorMode, kColorGrayscale},
@@ -134,7 +177,7 @@ TEST(CommandLineOptions, ValuesByNameLabelOrIndex) {
       {{u"--rotate", u"ccw"}, &OutputSettings::rotation, kRotateCounterClockwise},
       {{u"--rotate", u"mirror"}, &OutputSettings::rotation, kFlipHorizontal},
       {{u"--quality", u"10"}, &OutputSettings::quality, 9},  // a value, not an index
-      {{u"--quality", u"3"}, &OutputSettings::quality, 3},
+      {{u"--quality", u"90"}, &OutputSettings::quality, 1},
       {{u"--effect", u"outline-shadow"}, &OutputSettings::specialEffect, kEffectOutlineShadow},
       {{u"--vignette", u"#00FF00,inner"}, &OutputSettings::vignetteShape, kShapeInnerEllipse},
   };
@@ -156,6 +199,10 @@ TEST(CommandLineOptions, ValuesByNameLabelOrIndex) {
   OutputSettings s;
   for (const auto& change : o.changes) change(s);
   EXPECT_EQ(s.monoColor, 0xFF0000u);    // red first on the command line, blue first stored
+  cli::CliOptions hash;
+  ASSERT_TRUE(cli::ParseArguments({u"--mono-color", u"#FF8000"}, &hash, &error));
+  for (const auto& change : hash.changes) change(s);
+  EXPECT_EQ(s.monoColor, 0x0080FFu);
   EXPECT_EQ(s.vignetteRgb, 0x563412u);
   EXPECT_TRUE(s.vignetteOn);
   EXPECT_EQ(s.vignetteThickness, kThicknessThin);
@@ -167,11 +214,13 @@ TEST(CommandLineOptions, ValuesByNameLabelOrIndex) {
 
   for (std::vector<std::u16string> bad :
        {std::vector<std::u16string>{u"--scale", u"1/3"}, {u"--scale"}, {u"--rotate", u"6"},
+        {u"--scale", u"0"}, {u"--scale", u"3"}, {u"--quality", u"3"}, {u"--quality", u"0"},
+        {u"--no-open=no"}, {u"--reset=false"}, {u"--help=yes"}, {u"--version=1"},
         {u"--vignette", u"white,round"}, {u"--outline-shadow", u"shadow-level=300"},
         {u"--mono-color", u"12345"}}) {
     cli::CliOptions bo;
     error.clear();
-    EXPECT_FALSE(cli::ParseArguments(bad, &bo, &error));
+    EXPECT_FALSE(cli::ParseArguments(bad, &bo, &error)) << Utf16ToUtf8(bad[0]);
     EXPECT_FALSE(error.empty());
   }
 }
@@ -182,7 +231,8 @@ TEST(CommandLineOptions, HelpNamesEveryOptionAndTheExitStatus) {
   for (const char16_t* option :
        {u"--folder", u"--scale", u"--color", u"--mono-color", u"--contrast", u"--blur", u"--rotate",
         u"--vignette", u"--quality", u"--effect", u"--outline-shadow", u"--view", u"--jobs", u"--reset",
-        u"--no-open", u"--help", u"出力結果.txt", u"履歴.txt", u"Exit status"})
+        u"--no-open", u"--help", u"--version", u"#RRGGBB", u"blue first", u"出力結果.txt", u"履歴.txt",
+        u"Exit status"})
     EXPECT_TRUE(Has(help, option)) << "missing " << Utf16ToUtf8(option);
   EXPECT_EQ(cli::RunCommandLine({u"--help"}), cli::kAllConverted);
 }

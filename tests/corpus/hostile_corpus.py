@@ -12,7 +12,10 @@ check of that batch's report and history entry.
 CORPUS_FIXTURES may be a command line ("wine-run.sh corpus_fixtures.exe").
 
 FOLDER receives the files and manifest.tsv (name, allowed kinds, what it is),
-in the order the batch gets them. Kinds of report line: converted, warning
+in the order the batch gets them, and references.tsv (name, EXIF orientation,
+whether the source's profile stays) for the files whose output must equal
+the library's tools: djpeg -scale 1/2 [-icc P] | the upright turn | cjpeg
+[-icc P] -quality 100 -baseline. Kinds of report line: converted, warning
 (converted, with the library's first warning), failed (Failed to decode ...),
 memory (Failed to allocate memory ...), open (Failed to open source file ...),
 unsupported, folder.
@@ -24,6 +27,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -78,17 +82,85 @@ def ppm(width, height, seed=0):
     return b"P6 %d %d 255\n" % (width, height) + bytes(px)
 
 
+def exif_segment(orientation, big=True, ifd0=8, entries=1, type_=3, count=1, next_ifd=0, cut=0):
+    """An EXIF APP1 payload whose IFD0 holds one orientation entry; the
+    keyword arguments spoil it."""
+    order = "big" if big else "little"
+    u16 = lambda v: v.to_bytes(2, order)
+    u32 = lambda v: v.to_bytes(4, order)
+    tiff = (b"MM" if big else b"II") + u16(42) + u32(ifd0) + u16(entries)
+    tiff += u16(0x0112) + u16(type_) + u32(count) + u16(orientation) + u16(0) + u32(next_ifd)
+    data = b"Exif\0\0" + tiff
+    return data[:cut] if cut else data
+
+
+def icc_chunks(profile, chunk, seqs=None, total=None):
+    """APP2 ICC_PROFILE payloads; `seqs` and `total` override the numbering."""
+    parts = [profile[i:i + chunk] for i in range(0, len(profile), chunk)]
+    seqs = seqs or list(range(1, len(parts) + 1))
+    return [b"ICC_PROFILE\0" + bytes((seq, total or len(parts))) + parts[min(seq, len(parts)) - 1]
+            for seq in seqs]
+
+
+def with_segments(data, segments_):
+    """`data` with (marker, payload) segments inserted after its JFIF header."""
+    at = segments(data)[1][2]
+    extra = b"".join(b"\xff" + bytes((m,)) + (len(p) + 2).to_bytes(2, "big") + p for m, p in segments_)
+    return data[:at] + extra + data[at:]
+
+
+def read_ppm(data):
+    m = re.match(rb"P([56])\s+(\d+)\s+(\d+)\s+255\s", data)
+    n = 3 if m.group(1) == b"6" else 1
+    return int(m.group(2)), int(m.group(3)), n, data[m.end():]
+
+
+def upright_ppm(data, orientation):
+    """The picture turned upright for an EXIF orientation, as a PPM/PGM."""
+    w, h, n, px = read_ppm(data)
+    swap = orientation >= 5
+    tw, th = (h, w) if swap else (w, h)
+    source = {2: lambda x, y: (w - 1 - x, y), 3: lambda x, y: (w - 1 - x, h - 1 - y),
+              4: lambda x, y: (x, h - 1 - y), 5: lambda x, y: (y, x), 6: lambda x, y: (y, h - 1 - x),
+              7: lambda x, y: (w - 1 - y, h - 1 - x), 8: lambda x, y: (w - 1 - y, x)}.get(orientation,
+                                                                                    lambda x, y: (x, y))
+    out = bytearray()
+    for y in range(th):
+        for x in range(tw):
+            sx, sy = source(x, y)
+            i = (sy * w + sx) * n
+            out += px[i:i + n]
+    return b"P%d\n%d %d\n255\n" % (6 if n == 3 else 5, tw, th) + bytes(out)
+
+
+def tools_reference(source_path, orientation, keep_profile, tmp):
+    profile = os.path.join(tmp, "profile.icc")
+    if os.path.exists(profile):
+        os.remove(profile)
+    decoded = tool_output(["djpeg", "-scale", "1/2"] + (["-icc", profile] if keep_profile else []) + [source_path])
+    icc = ["-icc", profile] if keep_profile and os.path.exists(profile) else []
+    return tool_output(["cjpeg"] + icc + ["-quality", "100", "-baseline"], upright_ppm(decoded, orientation))
+
+
 class Corpus:
     def __init__(self, folder):
         self.folder = folder
         self.entries = []  # (name, kinds, what)
+        self.references = []  # (name, orientation, profile kept)
 
     def add(self, name, data, kinds, what):
         with open(os.path.join(self.folder, name), "wb") as f:
             f.write(data)
         self.entries.append((name, kinds, what))
 
+    def add_reference(self, name, data, orientation, keep_profile, what):
+        self.add(name, data, ("converted",), what)
+        self.references.append((name, orientation, keep_profile))
+
     def write_manifest(self):
+        with open(os.path.join(self.folder, "references.tsv"), "w", encoding="utf-8") as f:
+            for name, orientation, keep in self.references:
+                f.write("%s\t%d\t%d\n" % (name, orientation, keep))
         with open(os.path.join(self.folder, "manifest.tsv"), "w", encoding="utf-8") as f:
             for name, kinds, what in self.entries:
                 f.write("%s\t%s\t%s\n" % (name, ",".join(kinds), what))
@@ -156,8 +228,10 @@ def generate(folder, fixtures):
     c.add("zero_width.jpg", with_size(baseline, 0, 212), ("failed",), "width 0")
 
     # Size bombs: declared sizes far beyond the data, scans and markers by the thousand.
-    c.add("bomb_65500x65500.jpg", with_size(baseline, 65500, 65500), ("memory",),
-          "65500 x 65500 baseline (fails at 1/2 and 1/1, converts at 1/8)")
+    # At 1/2 its 3 GB of rows pass the budget of a 2 GiB address space but fit
+    # that of the large-address-aware program on 64-bit Windows (4 GiB).
+    c.add("bomb_65500x65500.jpg", with_size(baseline, 65500, 65500), ("memory", "warning"),
+          "65500 x 65500 baseline (fails at 1/1; at 1/2 only with 2 GiB of address space)")
     c.add("bomb_65500x65500_progressive.jpg", with_size(progressive, 65500, 65500), ("failed",),
           "65500 x 65500 progressive: coefficients past the decoder's cap")
     c.add("bomb_65500x1.jpg", with_size(baseline, 65500, 1), ("warning",), "65500 x 1")
@@ -171,6 +245,45 @@ def generate(folder, fixtures):
     big_app = b"\xff\xe1\xff\xff" + bytes(65533)
     c.add("bomb_app_markers.jpg", baseline[:2] + big_app * 64 + baseline[2:], ("converted",),
           "64 APP1 markers of 64 KB")
+
+    # Photos from phones and wide-gamut cameras: every EXIF orientation (both
+    # byte orders), hostile EXIF blocks (each converts as untagged), colour
+    # profiles carried or, when malformed, dropped.
+    portrait = cjpeg(ppm(37, 23, seed=5), "-quality", "90")
+    for o in range(1, 9):
+        c.add_reference("exif_orientation_%d.jpg" % o, with_segments(portrait, [(0xE1, exif_segment(o, big=o % 2 == 0))]),
+                        o, False, "EXIF orientation %d" % o)
+    hostile_exif = {
+        "truncated_header": exif_segment(6, cut=11), "ifd0_past_end": exif_segment(6, ifd0=0xFFFFFFF0),
+        "ifd0_in_header": exif_segment(6, ifd0=2), "entry_count_overflow": exif_segment(6, entries=0xFFFF),
+        "ifd0_loop": exif_segment(6, next_ifd=8), "value_0": exif_segment(0), "value_9": exif_segment(9),
+        "value_65535": exif_segment(0xFFFF, big=False), "type_long": exif_segment(6, type_=4),
+        "count_huge": exif_segment(6, count=0xFFFFFFFF), "byte_order_XX": b"Exif\0\0XX" + exif_segment(6)[8:],
+        "only_header": b"Exif\0\0",
+    }
+    for name, payload in hostile_exif.items():
+        c.add_reference("exif_%s.jpg" % name, with_segments(portrait, [(0xE1, payload)]), 1, False,
+                        "hostile EXIF: " + name.replace("_", " "))
+    packaged = "/usr/share/color/icc/colord/AdobeRGB1998.icc"
+    profile = open(packaged, "rb").read() if os.path.exists(packaged) else bytes(range(256)) * 300
+    profile_file = os.path.join(tmp, "source.icc")
+    with open(profile_file, "wb") as f:
+        f.write(profile)
+    wide = cjpeg(ppm(41, 29, seed=9), "-icc", profile_file)
+    c.add_reference("icc_profile.jpg", wide, 1, True, "colour profile")
+    c.add_reference("icc_profile_gray.jpg", cjpeg(gray_pgm, "-icc", profile_file), 1, True, "grey with a profile")
+    c.add_reference("icc_and_exif_6.jpg", with_segments(wide, [(0xE1, exif_segment(6))]), 6, True,
+                    "colour profile and EXIF orientation 6")
+    c.add_reference("icc_in_three_chunks.jpg", with_segments(portrait, [(0xE2, p) for p in icc_chunks(profile, 7000)]),
+                    1, True, "colour profile in three chunks")
+    for name, chunks in (("missing_chunk", icc_chunks(profile, 7000, seqs=[1, 3])),
+                         ("chunk_twice", icc_chunks(profile, 7000, seqs=[1, 2, 2, 3])),
+                         ("counts_disagree", icc_chunks(profile, 7000)[:2] + icc_chunks(profile, 7000, total=4)[2:]),
+                         ("sequence_0", icc_chunks(profile, 7000, seqs=[0, 1, 2]))):
+        c.add_reference("icc_%s.jpg" % name, with_segments(portrait, [(0xE2, p) for p in chunks]), 1, False,
+                        "malformed colour profile: " + name.replace("_", " "))
+    c.add("bomb_exif_markers.jpg", with_segments(baseline, [(0xE1, exif_segment(3) + bytes(65000))] * 64),
+          ("converted",), "64 EXIF blocks of 64 KB")
 
     # Truncations: around and inside every header segment, then through the scan.
     data_start = segs[-1][2]
@@ -273,6 +386,14 @@ def kind_of(line, name):
     return "malformed"
 
 
+def read_references(folder):
+    path = os.path.join(folder, "references.tsv")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return [(n, int(o), k == "1") for n, o, k in (line.rstrip("\n").split("\t") for line in f)]
+
+
 def newest_output_folder(program_folder):
     folders = sorted(d for d in os.listdir(program_folder)
                      if re.fullmatch(r"\d{4}_\d\d_\d\d_\d{4}_\d\d", d))
@@ -312,6 +433,17 @@ def check(folder, program_folder, history_entries=None):
             problems.append("%s: converted but no output file" % name)
         elif kind not in ("converted", "warning") and os.path.lexists(os.path.join(out, name)):
             problems.append("%s: failed but left an output file" % name)
+    # Upright and in true colour: byte for byte what the library's tools make.
+    work = tempfile.mkdtemp(prefix="korvane-reference-")
+    for name, orientation, keep in read_references(folder):
+        made = os.path.join(out, name)
+        if not os.path.isfile(made):
+            continue
+        expected = tools_reference(os.path.join(folder, name), orientation, keep, work)
+        if open(made, "rb").read() != expected:
+            problems.append("%s: output differs from djpeg | upright | cjpeg (orientation %d%s)"
+                            % (name, orientation, ", profile" if keep else ""))
+    shutil.rmtree(work)
     converted = counts.get("converted", 0) + counts.get("warning", 0)
     history = open(os.path.join(program_folder, "履歴.txt"), "rb").read().decode("utf-16-le").lstrip("\ufeff")
     newest = history.split("\r\n")[:3]
@@ -381,7 +513,8 @@ def windows_path(path):
 
 def wine(launcher, program, fixtures, work):
     """The corpus in one batch through the Windows program under Wine, its
-    paths quoted on the program's command line."""
+    paths on the program's command line as Wine writes them (quoted only where
+    they hold a blank)."""
     corpus = os.path.join(work, "corpus")
     entries = generate(corpus, "%s %s" % (shlex.quote(WINE_RUN), shlex.quote(fixtures)))
     folder = os.path.join(work, "program")

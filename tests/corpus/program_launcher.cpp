@@ -1,6 +1,7 @@
-// Runs one batch through the Windows program as a user's shortcut would: the
-// program copied into its own folder and started with quoted paths on its
-// command line. Waits for the batch's history entry, closes the window and
+// Runs one batch through the Windows program as a drop on its icon would: the
+// program copied into its own folder and started with the paths on its
+// command line as Windows (and Wine) writes them, quoted only where they
+// hold a blank. Waits for the batch's history entry, closes the window and
 // returns the program's exit status (3 when it could not be run or closed).
 // Usage: program_launcher PROGRAM.exe FOLDER LIST   (LIST: UTF-8, one path a line)
 #include <windows.h>
@@ -35,6 +36,26 @@ bool HistoryHasEntry(const std::wstring& folder) {
   return text.find(kCountLabel) != std::wstring::npos;
 }
 
+// One argument as the system writes it into a command line: bare, or quoted
+// when it holds a blank or is empty, with the backslashes before a quote
+// (its own closing one included) doubled and an inner quote escaped.
+std::wstring AsArgument(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+    } else {
+      if (c == L'"') out.append(backslashes + 1, L'\\');
+      backslashes = 0;
+    }
+    out += c;
+  }
+  out.append(backslashes, L'\\');
+  return out + L"\"";
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -51,7 +72,7 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring commandLine = L"\"" + exe + L"\"";
   std::ifstream list(argv[3], std::ios::binary);
   for (std::string line; std::getline(list, line);)
-    if (!line.empty()) commandLine += L" \"" + FromUtf8(line) + L"\"";
+    if (!line.empty()) commandLine += L" " + AsArgument(FromUtf8(line));
 
   STARTUPINFOW si{};
   si.cb = sizeof si;

@@ -139,7 +139,7 @@ TEST(Blur, NoScratchMemoryLeavesThePictureUnchanged) {
   const Picture before = p;
   SetImageBudget(0);
   for (int mode = 1; mode <= 5; ++mode) Blur(p, mode);
-  SetImageBudget(kImageBudgetBytes);
+  SetImageBudget(kImageBudgetFromAddressSpace);
   EXPECT_TRUE(p == before);
 }
 

@@ -44,7 +44,7 @@ TEST(EffectChain, RunsTheEffectsInTheirOrder) {
     OutputSettings copy = s;
     OutlineShadowWorkspace chainSpace;
     VignetteMask mask;
-    ApplyEffectChain(p.Rows(), p.width, p.height, single, copy, chainSpace, mask);
+    ApplyEffectChain(p.Rows(), p.width, p.height, single, copy, chainSpace, mask, 1);
     EXPECT_TRUE(p == want) << ch;
   }
   // Initial options leave the picture as decoded; a grey picture ignores the
@@ -56,7 +56,7 @@ TEST(EffectChain, RunsTheEffectsInTheirOrder) {
   neutral.colorMode = kColorNegative;
   OutlineShadowWorkspace ws;
   VignetteMask mask;
-  ApplyEffectChain(q.Rows(), q.width, q.height, true, neutral, ws, mask);
+  ApplyEffectChain(q.Rows(), q.width, q.height, true, neutral, ws, mask, 2);
   EXPECT_TRUE(q == before);
 }
 
@@ -85,7 +85,7 @@ TEST(EffectChain, OutOfRangeOptionsStayInsideThePicture) {
       p.FillPhotoLike(3);
       OutlineShadowWorkspace ws;
       VignetteMask mask;
-      ApplyEffectChain(p.Rows(), p.width, p.height, ch == 1, s, ws, mask);
+      ApplyEffectChain(p.Rows(), p.width, p.height, ch == 1, s, ws, mask, static_cast<std::uint32_t>(v));
       EXPECT_EQ(p.data.size(), 13u);
     }
 }

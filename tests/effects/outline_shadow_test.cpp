@@ -69,12 +69,22 @@ TEST(PickRandomColors, HuesKeepTheirDistanceAndSaturationFollowsTheChoice) {
   s.background = kFillRandomVivid;
   s.outline = kFillRandomPale;
   s.shadow = kFillBlack;
-  for (int i = 0; i < 20; ++i) {
-    PickRandomColors(s);
+  for (std::uint32_t seed : {0u, 1u, 255u, 256u, 0x12345u, 0xFFFFFFFFu}) {
+    PickRandomColors(s, seed);
     const ColorRef b = s.backgroundRandomRgb;
-    EXPECT_TRUE((b & 0xFF) == 0 || ((b >> 8) & 0xFF) == 0 || ((b >> 16) & 0xFF) == 0);
+    EXPECT_EQ(b, HueColor(seed & 0xFF, 255));  // the seed's low byte is the background's hue
     for (ColorRef pale : {s.outlineRandomRgb, s.shadowRandomRgb}) EXPECT_GE(pale & 0xFF, 127u);
+    // The same seed draws the same colours, whatever was drawn in between.
+    OutlineShadowSettings again = s;
+    PickRandomColors(again, seed + 1);
+    PickRandomColors(again, seed);
+    EXPECT_FALSE(again.Differs(s)) << seed;
   }
+  // The first two draws of the C runtime's sequence from seed 1 are 41 and
+  // 18467: outline hue (1 + 32 + 41) % 256, shadow hue (1 + 32 + 18467 % 192) % 256.
+  PickRandomColors(s, 1);
+  EXPECT_EQ(s.outlineRandomRgb, HueColor(74, 128));
+  EXPECT_EQ(s.shadowRandomRgb, HueColor((1 + 32 + 18467 % 192) % 256, 128));
 }
 
 TEST(RankSelect, WalksLikeTheHistogram) {
@@ -305,7 +315,7 @@ TEST(OutlineShadow, MatchesTheDefinitionOverOptionCombinations) {
         s.outline = int(rng() % 6);
         s.shadow = int(rng() % 6);
         s.backgroundRgb = rng() & 0xFFFFFF, s.outlineRgb = rng() & 0xFFFFFF, s.shadowRgb = rng() & 0xFFFFFF;
-        PickRandomColors(s);
+        PickRandomColors(s, rng());
         s.outlineLevel = int(rng() % 12);
         s.shadowLevel = int(rng() % 256);
         s.outlineGrouping = rng() % 2, s.outlineSmoothing = rng() % 2, s.outlineBeforeBlur = rng() % 2;
@@ -362,7 +372,7 @@ TEST(OutlineShadow, NoMemoryForPlanesSkipsTheLayersOnly) {
     for (int x = 3; x < 9; ++x) p.At(x, y)[0] = p.At(x, y)[1] = p.At(x, y)[2] = 10;
   SetImageBudget(0);
   RunEffect(p, Layers(kFillWhite, kFillBlack, kFillBlack));
-  SetImageBudget(kImageBudgetBytes);
+  SetImageBudget(kImageBudgetFromAddressSpace);
   for (auto& r : p.data)
     for (auto v : r) ASSERT_EQ(v, 255);
 }

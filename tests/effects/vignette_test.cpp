@@ -275,7 +275,7 @@ TEST(Vignette, NoMemoryForTheMaskLeavesThePictureUnchanged) {
   const Picture before = p;
   SetImageBudget(0);
   ApplyVignette(p.Rows(), 33, 21, false, 0, kShapeInnerEllipse, kThicknessThick);
-  SetImageBudget(kImageBudgetBytes);
+  SetImageBudget(kImageBudgetFromAddressSpace);
   EXPECT_TRUE(p == before);
   ApplyVignette(p.Rows(), 33, 21, false, 0, kShapeInnerEllipse, kThicknessThick);
   EXPECT_EQ(p.Get(0, 0, 0), 0);  // the next call builds the mask

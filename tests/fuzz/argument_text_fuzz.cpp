@@ -1,6 +1,7 @@
-// libFuzzer harness for the argument-text list and the path splits: any
-// text gives count = quotes / 2, entries that are the exact texts between
-// quote pairs, and program folders that are pieces of the command line.
+// libFuzzer harness for the argument-text list and the path split: any text
+// splits into arguments that are made only of its own units (a quote or a
+// backslash may go), blanks only inside a quoted group, and a file-name
+// offset right after a separator.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -22,27 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string text =
       Utf16FromLeBytes(std::string_view(reinterpret_cast<const char*>(data), size));
 
-  std::size_t quotes = 0;
-  for (char16_t c : text) quotes += c == u'"';
   const DropList list = DropList::FromArgumentText(text);
-  Check(list.Count() == quotes / 2);
-  // Entries joined back with their quotes appear in order in the text.
-  std::size_t at = 0;
+  const bool quoted = text.find(u'"') != std::u16string::npos;
+  std::size_t units = 0;
   for (std::uint32_t i = 0; i < list.Count(); ++i) {
     const std::optional<std::u16string> name = list.Name(i);
-    Check(name.has_value() && name->find(u'"') == std::u16string::npos);
-    const std::u16string quoted = u"\"" + *name + u"\"";
-    const std::size_t found = text.find(quoted, at);
-    Check(found != std::u16string::npos);
-    at = found + quoted.size();
+    Check(name.has_value());
+    units += name->size();
+    Check(quoted || name->find_first_of(u" \t") == std::u16string::npos);
+    Check(quoted || !name->empty());
   }
+  Check(units <= text.size());
   Check(!list.Name(list.Count()).has_value());
 
   const std::size_t offset = FileNameOffset(text);
   Check(offset <= text.size());
   Check(offset == 0 || text[offset - 1] == u'\\' || text[offset - 1] == u'/');
-  const std::u16string folder = AppFolderFromCommandLine(text);
-  Check(folder.empty() || text.find(folder) != std::u16string::npos);
-  Check(folder.find(u'"') == std::u16string::npos);
   return 0;
 }

@@ -301,6 +301,47 @@ TEST_F(HistoryFileTest, SwitchingViewChangesOnlyTheLastCharacter) {
   EXPECT_EQ(ViewLetter(true, 1), u'C');
 }
 
+// A write that finds the file held by another holder (a batch finishing on
+// its thread, an editor) waits a moment for it rather than dropping the
+// entry; within the process the writes take turns.
+TEST_F(HistoryFileTest, WritesWaitBrieflyForAHolderAndTakeTurns) {
+  WriteViewLetter(scratch.path(), false);
+  bool created = false;
+  platform::File holder = platform::OpenOrCreateForUpdate(HistoryFilePath(scratch.path()), &created);
+  ASSERT_TRUE(holder.IsOpen());
+  platform::Thread release;
+  ASSERT_TRUE(release.Start([&] {
+    platform::SleepMilliseconds(300);
+    holder.Close();
+  }));
+  SaveOptions(OutputSettings{}, {2011, 1, 1, 0, 0, 0});
+  release.Join();
+  EXPECT_NE(Read().find(kDefaultsEntry), std::u16string::npos);
+
+  // Entries from two threads at once: both whole, one above the other.
+  platform::Thread other;
+  ASSERT_TRUE(other.Start([&] { SaveOptions(OutputSettings{}, {2012, 1, 1, 0, 0, 0}); }));
+  SaveOptions(OutputSettings{}, {2013, 1, 1, 0, 0, 0});
+  other.Join();
+  const std::u16string text = Read();
+  for (const char16_t* stamp : {u"2011/01/01", u"2012/01/01", u"2013/01/01"})
+    EXPECT_NE(text.find(stamp), std::u16string::npos);
+  EXPECT_EQ(text.find(u"\xFEFF", 1), std::u16string::npos);
+}
+
+// The letter an entry ends with is the view mode when the entry is written,
+// not the one of the options it logs.
+TEST_F(HistoryFileTest, AnEntrysLetterTakesTheViewModeOfTheMomentItIsWritten) {
+  OutputSettings largeAtStart;
+  largeAtStart.compactView = 0;
+  ASSERT_TRUE(PrependHistoryEntry(scratch.path(), largeAtStart, 1, 1, true, std::u16string(u"C:\\p\\"),
+                                  {2011, 1, 1, 0, 0, 0}, [] { return true; }));
+  EXPECT_EQ(Read().back() & 1, 1);
+  OutputSettings s;
+  ReadViewMode(scratch.path(), s);
+  EXPECT_TRUE(s.compactView);
+}
+
 TEST_F(HistoryFileTest, ViewModeIgnoresATrailingOddByteAndEmptyFiles) {
   OutputSettings s;
   s.compactView = 1;

@@ -45,7 +45,7 @@ std::vector<std::uint8_t> ByHand(const std::vector<std::uint8_t>& source, Output
 
   OutlineShadowWorkspace ws;
   VignetteMask mask;
-  ApplyEffectChain(ptrs.data(), w, h, n == 1, settings, ws, mask);
+  ApplyEffectChain(ptrs.data(), w, h, n == 1, settings, ws, mask, 3);
 
   jpeg_compress_struct c;
   c.err = jpeg_std_error(&err);

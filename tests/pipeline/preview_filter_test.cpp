@@ -15,6 +15,9 @@
 namespace korvane {
 namespace {
 
+// One seed for the preview and the converter, so that random colours agree.
+constexpr std::uint32_t kSeed = 0x5EED;
+
 // Top-down rows, each its own allocation, as the converter holds them.
 struct Rows {
   int width, height, channels;
@@ -59,7 +62,7 @@ std::vector<std::uint8_t> BottomUp(const Rows& p) {
 Rows Converted(Rows p, OutputSettings s) {
   OutlineShadowWorkspace fresh;
   VignetteMask freshMask;
-  ApplyEffectChain(p.ptrs.data(), p.width, p.height, p.channels == 1, s, fresh, freshMask);
+  ApplyEffectChain(p.ptrs.data(), p.width, p.height, p.channels == 1, s, fresh, freshMask, kSeed);
   const bool quarter = s.rotation == kRotateClockwise || s.rotation == kRotateCounterClockwise;
   if (s.rotation == kRotateNone || (quarter && p.width != p.height)) return p;
   Rows turned(quarter ? p.height : p.width, quarter ? p.width : p.height, p.channels);
@@ -121,7 +124,8 @@ TEST(FilterPreviewBits, GivesTheConvertersPictureForEveryRotation) {
         const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height) + " colour mode " +
                                  std::to_string(s.colorMode) + " rotation " + std::to_string(rotation);
         std::vector<std::uint8_t> target(source.size(), 0xA5);
-        FilterPreviewBits(size.height, source.data(), target.data(), size.width, s, previewWorkspace, previewMask);
+        FilterPreviewBits(size.height, source.data(), target.data(), size.width, s, previewWorkspace, previewMask,
+                          kSeed);
         EXPECT_TRUE(source == BottomUp(picture)) << what << ": the source changed";
         EXPECT_TRUE(target == BottomUp(Converted(picture, s))) << what;
       }

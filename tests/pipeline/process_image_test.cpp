@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/text.h"
+#include "support/allocation_failures.h"
 #include "support/jpeg_fixtures.h"
 
 namespace korvane {
@@ -34,7 +36,7 @@ Outcome Convert(const std::u16string& source, const std::u16string& dstFolder, c
 class ProcessImageTest : public ::testing::Test {
  protected:
   void SetUp() override { out_ = scratch_.MakeSubfolder(u"out"); }
-  void TearDown() override { SetImageBudget(kImageBudgetBytes); }
+  void TearDown() override { SetImageBudget(kImageBudgetFromAddressSpace); }
 
   std::u16string Source(const std::u16string& name, const std::vector<std::uint8_t>& bytes) {
     const std::u16string path = scratch_.File(name);
@@ -43,6 +45,12 @@ class ProcessImageTest : public ::testing::Test {
   }
   std::u16string Output(const std::u16string& name) const { return out_ + u"/" + name; }
   DecodedJpeg DecodedOutput(const std::u16string& name) const { return DecodeJpeg(ReadBytes(Output(name))); }
+  std::set<std::u16string> OutputNames() const {
+    std::set<std::u16string> names;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(out_)))
+      names.insert(e.path().filename().u16string());
+    return names;
+  }
 
   // A good file converts right after a failure: nothing was left behind.
   void ExpectNextFileConverts() {
@@ -224,7 +232,7 @@ TEST_F(ProcessImageTest, MemoryShortagesFailTheFileAlone) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.text, c.text);
     EXPECT_FALSE(testing::FileExists(Output(u"big.jpg"))) << c.text;  // no empty or partial file
-    SetImageBudget(kImageBudgetBytes);
+    SetImageBudget(kImageBudgetFromAddressSpace);
     ExpectNextFileConverts();
   }
 }
@@ -343,21 +351,67 @@ TEST_F(ProcessImageTest, HostileFilesMeetTheDecodersLimits) {
   }
 }
 
-#ifndef _WIN32
 // A full disk while writing: the encoder's error fails the file alone and the
-// partial output is removed (here the output's working name leads to /dev/full).
+// partial output is removed.
 TEST_F(ProcessImageTest, FullDiskFailsTheFileAndLeavesNoOutput) {
-  std::filesystem::create_symlink("/dev/full", std::filesystem::path(Output(u"full.jpg.part")));
   FixtureOptions o;
   o.width = 300;
   o.height = 300;
-  const Outcome r = Convert(Source(u"full.jpg", MakeJpeg(o)), out_, OutputSettings{});
+  const std::u16string src = Source(u"full.jpg", MakeJpeg(o));
+  platform::LimitFileSizeForTesting(1024);
+  const Outcome r = Convert(src, out_, OutputSettings{});
+  platform::LimitFileSizeForTesting(-1);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.text, "Failed to encode \"full.jpg\": Output file write error --- out of disk space? (ProcessImage())");
-  EXPECT_FALSE(testing::FileExists(Output(u"full.jpg")));
+  EXPECT_EQ(OutputNames(), std::set<std::u16string>{});
   ExpectNextFileConverts();
 }
-#endif
+
+// The output is written under a short working name of its own: a legal name
+// of 251 to 255 units converts, and a name chosen by the caller is taken.
+TEST_F(ProcessImageTest, LongNamesAndChosenNamesConvert) {
+  for (std::size_t units : {251u, 255u}) {
+    const std::u16string name = std::u16string(units - 4, u'x') + u".jpg";
+    const Outcome r = Convert(Source(name, MakeJpeg({})), out_, OutputSettings{});
+    EXPECT_TRUE(r.ok) << units << ": " << r.text;
+    EXPECT_EQ(OutputNames().count(name), 1u) << units;
+  }
+  char16_t text[kResultTextUnits];
+  ASSERT_TRUE(ProcessImage(text, Source(u"p.jpg", MakeJpeg({})), out_, OutputSettings{}, u"p (2).jpg"));
+  EXPECT_EQ(DecodedOutput(u"p (2).jpg").width, 32);
+  EXPECT_FALSE(testing::FileExists(Output(u"p.jpg")));
+}
+
+// Every allocation of a conversion may fail: each ends in the call's result,
+// never in an exception, and leaves a whole output or none.
+TEST_F(ProcessImageTest, EveryFailedAllocationEndsInTheResult) {
+  const std::u16string src = Source(u"a.jpg", MakeJpeg({}));
+  int failures = 0;
+  for (long n = 0;; ++n) {
+    ScratchFolder out;
+    char16_t text[kResultTextUnits] = {};
+    testing::FailOneAllocation(n);
+    const bool ok = ProcessImage(text, src, out.path(), OutputSettings{});
+    const bool used = testing::FailOneAllocation(-1);
+    const std::string t = Utf16ToUtf8(text);
+    if (!used) {
+      EXPECT_TRUE(ok);
+      break;
+    }
+    ++failures;
+    if (ok) {
+      EXPECT_EQ(t, "64 x 48 -> 32 x 24") << n;
+    } else {
+      EXPECT_TRUE(t == "Error occurred during image process." || t.rfind("Failed to allocate memory.", 0) == 0)
+          << n << ": " << t;
+    }
+    std::set<std::u16string> left;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(out.path())))
+      left.insert(e.path().filename().u16string());
+    EXPECT_EQ(left, ok ? std::set<std::u16string>{u"a.jpg"} : std::set<std::u16string>{}) << n;
+  }
+  EXPECT_GT(failures, 3);
+}
 
 TEST_F(ProcessImageTest, DamagedScansConvertWithTheirFirstWarning) {
   FixtureOptions o;

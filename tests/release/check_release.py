@@ -3,7 +3,7 @@
 folder's files, named so that Windows shows them right, the program and manual
 exactly as built, the texts readable in Notepad, the licence notices present.
 
-Usage: check_release.py CMAKE BUILD_DIR ZIP EXE MANUAL VERSION
+Usage: check_release.py CMAKE BUILD_DIR ZIP EXE CLI_EXE MANUAL VERSION
 """
 import subprocess
 import sys
@@ -11,7 +11,7 @@ import zipfile
 
 
 def main(argv):
-    cmake, build_dir, archive, exe, manual, version = argv[1:]
+    cmake, build_dir, archive, exe, cli, manual, version = argv[1:]
     subprocess.run([cmake, "--build", build_dir, "--target", "release"], check=True,
                    stdout=subprocess.DEVNULL)
     failures = []
@@ -27,7 +27,7 @@ def main(argv):
             print("%9d  %s" % (i.file_size, i.filename))
         names = [i.filename for i in infos]
         expect(names == [top + n for n in (
-            "KorvaneResize.exe", "マニュアル.mht", "使い方.txt", "licenses/libjpeg-turbo.txt",
+            "KorvaneResize.exe", "korvane-resize.exe", "マニュアル.mht", "使い方.txt", "licenses/libjpeg-turbo.txt",
             "licenses/libjpeg-turbo-README.ijg.txt", "licenses/sample-photo.txt")], "the file list")
         expect(z.testzip() is None, "every entry's checksum")
         for i in infos:
@@ -35,6 +35,13 @@ def main(argv):
                 expect(i.flag_bits & 0x800, "the UTF-8 flag of " + i.filename)
         with open(exe, "rb") as f:
             expect(z.read(top + "KorvaneResize.exe") == f.read(), "the program as built")
+        with open(cli, "rb") as f:
+            expect(z.read(top + "korvane-resize.exe") == f.read(), "the command-line tool as built")
+        program = z.read(top + "KorvaneResize.exe")
+        pe = int.from_bytes(program[0x3C:0x40], "little")
+        characteristics = int.from_bytes(program[pe + 22:pe + 24], "little")
+        expect(program[pe:pe + 4] == b"PE\0\0" and characteristics & 0x20,
+               "the program linked large-address-aware (4 GiB on 64-bit Windows)")
         with open(manual, "rb") as f:
             expect(z.read(top + "マニュアル.mht") == f.read(), "the manual as built")
 
@@ -49,6 +56,7 @@ def main(argv):
         expect(version in usage and "KorvaneResize.exe" in usage and "マニュアル.mht" in usage,
                "the usage text names the version, the program and the manual")
         expect("@VERSION@" not in usage, "no placeholder left in the usage text")
+        expect("korvane-resize.exe" in usage and "--help" in usage, "the usage text's section on the command-line tool")
         expect("libjpeg-turbo is covered by three compatible BSD-style" in texts.get("licenses/libjpeg-turbo.txt", ""),
                "libjpeg-turbo's licence")
         expect("Independent JPEG Group" in texts.get("licenses/libjpeg-turbo-README.ijg.txt", ""),

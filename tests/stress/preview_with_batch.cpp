@@ -91,7 +91,8 @@ int Run(int files) {
   int during = 0;  // renderings that began while the batch was converting
   while (!worker.Done() || renderings < 20) {
     if (!worker.Done()) ++during;
-    FilterPreviewBits(side, sample.data(), target.data(), side, Variant(renderings), workspace, mask);
+    FilterPreviewBits(side, sample.data(), target.data(), side, Variant(renderings), workspace, mask,
+                      static_cast<std::uint32_t>(renderings));
     if (renderings % 5 == 0) settings.Set(BatchVariant(renderings));
     ++renderings;
   }

@@ -69,6 +69,7 @@ std::vector<std::uint8_t> MakeJpeg(const FixtureOptions& o) {
         const int ramp = k == 0 ? x * 255 / wx : k == 1 ? y * 255 / hy : k == 2 ? (x + y) * 255 / (wx + hy) : 60;
         pixels[i] = o.useFill ? o.fill[k] : static_cast<std::uint8_t>(ramp);
       }
+  if (!o.pixels.empty()) pixels = o.pixels;
 
   jpeg_compress_struct cinfo{};
   TestErrorManager err;
@@ -108,6 +109,49 @@ std::vector<std::uint8_t> MakeJpeg(const FixtureOptions& o) {
   return bytes;
 }
 
+std::string MakeExifSegment(const ExifOptions& o) {
+  std::string tiff;
+  auto put16 = [&](unsigned v) {
+    const char b[2] = {static_cast<char>(v >> 8), static_cast<char>(v)};
+    o.bigEndian ? tiff.append({b[0], b[1]}) : tiff.append({b[1], b[0]});
+  };
+  auto put32 = [&](std::uint32_t v) {
+    if (o.bigEndian) {
+      put16(v >> 16);
+      put16(v & 0xFFFF);
+    } else {
+      put16(v & 0xFFFF);
+      put16(v >> 16);
+    }
+  };
+  tiff += o.bigEndian ? "MM" : "II";
+  put16(42);
+  put32(o.ifd0Offset);
+  put16(o.entryCount);
+  put16(0x0112);
+  put16(o.type);
+  put32(o.count);
+  put16(o.orientation);
+  put16(0);
+  put32(o.nextIfd);
+  std::string segment = std::string("Exif\0\0", 6) + tiff;
+  if (o.cutTo != 0 && o.cutTo < segment.size()) segment.resize(o.cutTo);
+  return segment;
+}
+
+std::vector<std::pair<int, std::string>> MakeIccChunks(const std::string& profile, std::size_t chunkBytes) {
+  const std::size_t count = (profile.size() + chunkBytes - 1) / chunkBytes;
+  std::vector<std::pair<int, std::string>> chunks;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string payload("ICC_PROFILE\0", 12);
+    payload += static_cast<char>(i + 1);
+    payload += static_cast<char>(count);
+    payload += profile.substr(i * chunkBytes, chunkBytes);
+    chunks.emplace_back(JPEG_APP0 + 2, payload);
+  }
+  return chunks;
+}
+
 DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& bytes) {
   DecodedJpeg d;
   jpeg_decompress_struct cinfo{};
@@ -128,6 +172,10 @@ DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& bytes) {
   jpeg_read_header(&cinfo, TRUE);
   for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next)
     d.markerCodes.push_back(m->marker);
+  JOCTET* icc = nullptr;
+  unsigned iccLength = 0;
+  if (jpeg_read_icc_profile(&cinfo, &icc, &iccLength)) d.iccProfile.assign(reinterpret_cast<char*>(icc), iccLength);
+  std::free(icc);
   for (int t = 0; t < NUM_QUANT_TBLS; ++t) {
     if (cinfo.quant_tbl_ptrs[t] == nullptr) continue;
     d.quantTables.emplace_back(cinfo.quant_tbl_ptrs[t]->quantval, cinfo.quant_tbl_ptrs[t]->quantval + DCTSIZE2);

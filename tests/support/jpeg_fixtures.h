@@ -24,11 +24,30 @@ struct FixtureOptions {
   // Pixels: a smooth gradient unless `fill` is set (then every pixel is it).
   bool useFill = false;
   std::uint8_t fill[4] = {0, 0, 0, 0};
+  // Or the pixels themselves, width x height x the input's components.
+  std::vector<std::uint8_t> pixels;
   // Extra markers written after the JFIF header: (code, payload).
   std::vector<std::pair<int, std::string>> markers;
 };
 
 std::vector<std::uint8_t> MakeJpeg(const FixtureOptions& options);
+
+// The payload of an EXIF APP1 segment ("Exif\0\0", a TIFF header, IFD0 with
+// one orientation entry). The fields past `bigEndian` spoil it for hostile
+// files; as they stand they give a well-formed block.
+struct ExifOptions {
+  unsigned orientation = 6;
+  bool bigEndian = true;
+  unsigned type = 3;                 // SHORT
+  std::uint32_t count = 1;
+  std::uint32_t ifd0Offset = 8;      // from the TIFF header
+  unsigned entryCount = 1;           // the count written; only one entry follows
+  std::uint32_t nextIfd = 0;         // IFD0's link to the next directory
+  std::size_t cutTo = 0;             // not 0: the payload ends after this many bytes
+};
+std::string MakeExifSegment(const ExifOptions& options);
+// An ICC profile as APP2 "ICC_PROFILE" chunks of at most `chunkBytes` bytes.
+std::vector<std::pair<int, std::string>> MakeIccChunks(const std::string& profile, std::size_t chunkBytes);
 
 struct DecodedJpeg {
   bool ok = false;
@@ -40,6 +59,7 @@ struct DecodedJpeg {
   bool progressive = false;
   std::vector<std::uint8_t> pixels;      // width x height x components
   std::vector<int> markerCodes;          // every marker other than SOI/EOI/SOF/DHT/DQT/SOS
+  std::string iccProfile;                // as the library assembles it; empty when none or malformed
   std::vector<std::vector<unsigned>> quantTables;
 };
 

@@ -88,7 +88,7 @@ TEST_F(DropTest, ADropBecomesOneBatchWithReportAndHistory) {
   EXPECT_NE(report.find(u"UNSUPPORTED FILE"), std::u16string::npos);
   const std::u16string history = ReadUtf16File(HistoryFilePath(folder()));
   EXPECT_NE(history.find(u"2/4"), std::u16string::npos) << std::string(history.begin(), history.end());
-  EXPECT_EQ(appState.progressDialog, nullptr);
+  EXPECT_EQ(ProcessingDialogWindow(), nullptr);
 }
 
 // What the processing dialog showed when it was cancelled.
@@ -110,7 +110,7 @@ std::wstring ItemText(HWND dialog, int id) {
 HWND cancelTarget = nullptr;
 bool cancelWithEsc = false;
 void CALLBACK CancelAtSecondEntry(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = appState.progressDialog;
+  HWND dialog = ProcessingDialogWindow();
   if (dialog == nullptr) return;
   const std::wstring index = ItemText(dialog, IDC_PROGRESS_INDEX);
   if (index.empty() || index == L"0" || index == L"1") return;
@@ -201,6 +201,24 @@ TEST_F(DropTest, ADropWhileACancelledBatchFinishesWaitsForIt) {
   EXPECT_EQ(cancelled, 1);
   EXPECT_EQ(whole, 1);
   platform::SetLocalTimeSourceForTesting(nullptr);
+}
+
+// After "中断" the window works again while the worker finishes its file: a
+// view change then is what the history file keeps, not the view the batch
+// started with.
+TEST_F(DropTest, AViewChangeDuringACancelledBatchsTailIsKept) {
+  ASSERT_NE(Open(), nullptr);
+  DropAndCancel(u's', false);
+  ASSERT_NE(cancelTarget, nullptr);
+  ASSERT_FALSE(appState.currentSettings.compactView);
+  Command(IDM_VIEW_COMPACT);  // while the worker still converts
+  WaitForRunningBatch();
+  const std::u16string history = ReadUtf16File(HistoryFilePath(folder()));
+  ASSERT_NE(history.find(u"処理が中断されました"), std::u16string::npos);
+  EXPECT_EQ(history.back() & 1, 1) << "the letter of the large view";
+  OutputSettings s;
+  ReadViewMode(folder(), s);
+  EXPECT_TRUE(s.compactView);
 }
 
 TEST_F(DropTest, ExitRightAfterACancelStillCompletesTheHistoryEntry) {

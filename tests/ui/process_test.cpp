@@ -89,30 +89,40 @@ class ProgramTest : public ::testing::Test {
   std::u16string src_;
 };
 
-TEST_F(ProgramTest, QuotedPathsOnTheCommandLineRunABatchBeforeTheWindowShows) {
+// Windows quotes a path only when it holds a blank: a photo dropped on the
+// program's icon arrives bare. Started from elsewhere by a bare program path
+// (as from a console), the program still writes beside itself.
+TEST_F(ProgramTest, PathsOnTheCommandLineRunABatchBeforeTheWindowShows) {
   // Saved options: 1/8 and the compact view, from an earlier Save Options.
   OutputSettings saved;
   saved.scale = 3;
   saved.compactView = 1;
   ASSERT_TRUE(PrependHistoryEntry(scratch_.path(), saved, 0, 0, false, std::nullopt, platform::QueryLocalTime()));
+  const std::u16string bare = scratch_.MakeSubfolder(u"bare") + u"\\c.jpg";
+  ASSERT_TRUE(WriteBytes(bare, MakeJpeg(FixtureOptions{})));
+  ScratchFolder elsewhere;
 
+  std::wstring exe = exe_;
+  if (exe.find(L' ') != std::wstring::npos) GTEST_SKIP() << "the scratch folder holds a blank";
   Process p;
-  Start(p, L"\"" + exe_ + L"\" \"" + Wide(src_) + L"\\a.jpg\" unquoted \"" + Wide(src_) + L"\\b.jpg\"",
-        Wide(scratch_.path()));
+  Start(p, exe + L" " + Wide(bare) + L" \"" + Wide(src_) + L"\\a.jpg\" \"" + Wide(src_) + L"\\b.jpg\"",
+        Wide(elsewhere.path()));
   ASSERT_TRUE(p.ok);
   HWND window = WaitForWindow(20000);
   ASSERT_NE(window, nullptr);
   // The batch runs inside the window's creation; its history entry is its
   // last step.
-  for (int i = 0; i < 200 && ReadUtf16File(HistoryFilePath(scratch_.path())).find(u"2/2") == std::u16string::npos; ++i)
+  for (int i = 0; i < 200 && ReadUtf16File(HistoryFilePath(scratch_.path())).find(u"3/3") == std::u16string::npos; ++i)
     Sleep(50);
   ASSERT_EQ(OutputFolderCount(), 1);
   fs::path out;
   for (const auto& e : fs::directory_iterator(fs::path(scratch_.path())))
     if (e.is_directory() && e.path().filename().u16string().rfind(u"20", 0) == 0) out = e.path();
-  const DecodedJpeg d = DecodeJpeg(ReadBytes((out / "a.jpg").u16string()));
+  const DecodedJpeg d = DecodeJpeg(ReadBytes((out / "c.jpg").u16string()));
   EXPECT_EQ(d.width, 8);  // 64 x 48 at the saved 1/8
+  EXPECT_TRUE(fs::exists(out / "a.jpg"));
   EXPECT_TRUE(fs::exists(out / "b.jpg"));
+  EXPECT_TRUE(fs::is_empty(fs::path(elsewhere.path())));
   RECT client{};
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, 220);  // the saved compact view
@@ -120,22 +130,32 @@ TEST_F(ProgramTest, QuotedPathsOnTheCommandLineRunABatchBeforeTheWindowShows) {
   EXPECT_EQ(p.Wait(20000), 0u);
 }
 
-// The quoted program path names the program folder; here it runs through a
-// regular file, so nothing can be written there (root included). The first
-// batch says so, the history is left alone, and the program runs on and ends
-// normally.
-TEST_F(ProgramTest, AProgramFolderThatCannotBeWrittenFailsTheBatchWithAMessageOnly) {
-  ASSERT_TRUE(WriteBytes(scratch_.path() + u"\\blocker", {'x'}));
-  const std::wstring program = Wide(scratch_.path()) + L"\\blocker\\KorvaneResize.exe";
-  std::wstring line = L"\"" + program + L"\" \"" + Wide(src_) + L"\\a.jpg\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
+// Only a folder that really cannot be made is refused: here every name the
+// next seconds could give is taken by a file. The first batch says so, the
+// history is left alone, and the program runs on and ends normally.
+TEST_F(ProgramTest, AnOutputFolderThatCannotBeMadeFailsTheBatchWithAMessageOnly) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  FILETIME start;
+  SystemTimeToFileTime(&now, &start);
+  for (int s = 0; s < 60; ++s) {
+    ULARGE_INTEGER t;
+    t.LowPart = start.dwLowDateTime;
+    t.HighPart = start.dwHighDateTime;
+    t.QuadPart += static_cast<ULONGLONG>(s) * 10000000ull;
+    const FILETIME ft = {t.LowPart, t.HighPart};
+    SYSTEMTIME st;
+    FileTimeToSystemTime(&ft, &st);
+    wchar_t name[32];
+    swprintf(name, 32, L"\\%04d_%02d_%02d_%02d%02d_%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+             st.wSecond);
+    ASSERT_TRUE(WriteBytes(scratch_.path() + std::u16string(name, name + wcslen(name)), {'x'}));
+  }
   Process p;
-  p.ok = CreateProcessW(exe_.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        Wide(scratch_.path()).c_str(), &si, &p.info) != FALSE;
+  Start(p, L"\"" + exe_ + L"\" \"" + Wide(src_) + L"\\a.jpg\"", Wide(scratch_.path()));
   ASSERT_TRUE(p.ok);
   HWND box = nullptr;
-  for (int i = 0; i < 400 && box == nullptr; ++i) {
+  for (int i = 0; i < 600 && box == nullptr; ++i) {
     box = FindWindowW(L"#32770", L"Error");
     if (box == nullptr) Sleep(50);
   }
@@ -145,7 +165,29 @@ TEST_F(ProgramTest, AProgramFolderThatCannotBeWrittenFailsTheBatchWithAMessageOn
   HWND window = WaitForWindow(20000);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(OutputFolderCount(), 0);
-  EXPECT_EQ(ReadBytes(scratch_.path() + u"\\blocker"), std::vector<std::uint8_t>{'x'});
+  const std::u16string history = ReadUtf16File(HistoryFilePath(scratch_.path()));
+  EXPECT_EQ(history.find(u"画像数"), std::u16string::npos);  // no entry
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.Wait(20000), 0u);
+}
+
+// A copy started while the first is only finishing (its window gone, the
+// mutex still held) waits for it and then runs its own batch.
+TEST_F(ProgramTest, ASecondCopyWaitsForAFirstCopyWithoutAWindow) {
+  HANDLE held = CreateMutexW(nullptr, TRUE, L"Zorvik loves his family.");
+  ASSERT_NE(held, nullptr);
+  Process p;
+  Start(p, L"\"" + exe_ + L"\" \"" + Wide(src_) + L"\\a.jpg\"", Wide(scratch_.path()));
+  ASSERT_TRUE(p.ok);
+  Sleep(1500);
+  EXPECT_EQ(p.Wait(0), static_cast<DWORD>(STILL_ACTIVE));  // waiting, not gone
+  ReleaseMutex(held);
+  CloseHandle(held);
+  HWND window = WaitForWindow(20000);
+  ASSERT_NE(window, nullptr);
+  for (int i = 0; i < 200 && ReadUtf16File(HistoryFilePath(scratch_.path())).find(u"1/1") == std::u16string::npos; ++i)
+    Sleep(50);
+  EXPECT_EQ(OutputFolderCount(), 1);
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(p.Wait(20000), 0u);
 }

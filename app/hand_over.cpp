@@ -1,0 +1,25 @@
+#include "app/hand_over.h"
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+
+namespace korvane {
+
+DialogHost DialogHostOver(HWND owner) {
+  DialogHost host;
+  host.instance = appState.hostInstance;
+  host.owner = owner;
+  host.redrawPreview = [](void*) { RedrawPreview(); };
+  return host;
+}
+
+BatchLaunch BatchLaunchFrom(HWND owner) {
+  BatchLaunch launch;
+  launch.instance = appState.hostInstance;
+  launch.owner = owner;
+  launch.settings = &appState.currentSettings;
+  launch.programFolder = U16(AppFolder());
+  return launch;
+}
+
+}  // namespace korvane

@@ -1,0 +1,33 @@
+// The name each entry's output takes in the batch's folder. Decided when the
+// entry starts, in drop order, so that it never depends on which conversion
+// of the batch finishes first.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// "name (n).ext", the way Windows names a copy; a name without a "." takes
+// the number at its end. The name part is shortened when the whole would pass
+// 255 units.
+std::u16string NumberedName(std::u16string_view fileName, unsigned n);
+
+class OutputNames {
+ public:
+  explicit OutputNames(std::u16string folder) : folder_(std::move(folder)) {}
+
+  // `fileName` itself when this batch has not given it out and the folder
+  // does not hold it; otherwise the first free "name (2).ext", "(3)", ...
+  // Names compare as Windows compares them, ignoring the case of letters.
+  std::u16string Claim(std::u16string_view fileName);
+
+ private:
+  bool Free(const std::u16string& name) const;
+
+  std::u16string folder_;
+  std::set<std::u16string> given_;  // folded
+};
+
+}  // namespace korvane

@@ -1,0 +1,103 @@
+#include "pipeline/photo_metadata.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "pipeline/exif_orientation.h"
+#include "pipeline/rotate.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kExifMarker = JPEG_APP0 + 1;
+constexpr int kIccMarker = JPEG_APP0 + 2;
+constexpr unsigned kWholeSegment = 0xFFFF;
+
+void IgnoreMessage(j_common_ptr, int) {}
+
+// Mirrors every row left to right where it lies.
+void MirrorRowsInPlace(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, int bytesPerPixel) {
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint8_t* left = rows[y];
+    std::uint8_t* right = rows[y] + std::size_t{width} * static_cast<std::size_t>(bytesPerPixel);
+    while (right - left >= 2 * bytesPerPixel) {
+      right -= bytesPerPixel;
+      std::swap_ranges(left, left + bytesPerPixel, right);
+      left += bytesPerPixel;
+    }
+  }
+}
+
+}  // namespace
+
+void SaveMetadataMarkers(j_decompress_ptr decoder) {
+  jpeg_save_markers(decoder, kExifMarker, kWholeSegment);
+  jpeg_save_markers(decoder, kIccMarker, kWholeSegment);
+}
+
+int ReadOrientation(j_decompress_ptr decoder) {
+  for (jpeg_saved_marker_ptr m = decoder->marker_list; m != nullptr; m = m->next) {
+    if (m->marker != kExifMarker || m->data_length < 6 || std::memcmp(m->data, "Exif\0\0", 6) != 0) continue;
+    return ParseExifOrientation(m->data, m->data_length);  // the first EXIF segment decides
+  }
+  return kOrientationAsStored;
+}
+
+void IccProfile::Read(j_decompress_ptr decoder) {
+  Free();
+  // The library warns about a malformed profile; here that is no news.
+  jpeg_error_mgr* err = decoder->err;
+  const auto emit = err->emit_message;
+  err->emit_message = IgnoreMessage;
+  JOCTET* data = nullptr;
+  unsigned length = 0;
+  const bool read = jpeg_read_icc_profile(decoder, &data, &length) != 0;
+  err->emit_message = emit;
+  if (read && data != nullptr && length > 0) {
+    data_ = data;
+    length_ = length;
+  } else {
+    std::free(data);
+  }
+}
+
+void IccProfile::Write(j_compress_ptr encoder) const {
+  if (data_ != nullptr) jpeg_write_icc_profile(encoder, data_, length_);
+}
+
+void IccProfile::Free() {
+  std::free(data_);  // the library allocates it with malloc
+  data_ = nullptr;
+  length_ = 0;
+}
+
+bool TurnUpright(ImageRows& image, int orientation, std::uint32_t& width, std::uint32_t& height,
+                 int bytesPerPixel) {
+  std::uint8_t** rows = image.rows();
+  switch (orientation) {
+    case 2:  // mirror left-right
+      MirrorRowsInPlace(rows, width, height, bytesPerPixel);
+      return true;
+    case 3:  // half turn: the rows in reverse order, each mirrored
+      std::reverse(rows, rows + height);
+      MirrorRowsInPlace(rows, width, height, bytesPerPixel);
+      return true;
+    case 4:  // mirror top-bottom
+      std::reverse(rows, rows + height);
+      return true;
+    default:
+      break;
+  }
+  if (!OrientationSwapsSides(orientation)) return true;
+
+  ImageRows upright;
+  if (upright.Allocate(height, width, bytesPerPixel) != RowAllocation::kAllocated) return false;
+  OrientRows(orientation, bytesPerPixel == 1, upright.rows(), rows, static_cast<int>(width),
+             static_cast<int>(height));
+  image = static_cast<ImageRows&&>(upright);
+  std::swap(width, height);
+  return true;
+}
+
+}  // namespace korvane

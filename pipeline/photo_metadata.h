@@ -1,0 +1,51 @@
+// What a photo carries besides its pixels and the converter keeps: its EXIF
+// orientation (applied to the rows, so the output stands upright) and its
+// ICC colour profile (written into the output unchanged). Nothing else of
+// the source's metadata reaches the output.
+#pragma once
+
+#include <cstdint>
+
+#include "pipeline/image_rows.h"
+#include "pipeline/jpeg_io.h"
+
+namespace korvane {
+
+// Before jpeg_read_header: keep the APP1 (EXIF) and APP2 (ICC) segments.
+// No other marker is saved, so a flood of comments costs nothing.
+void SaveMetadataMarkers(j_decompress_ptr decoder);
+
+// After jpeg_read_header: the orientation of the first EXIF segment, or
+// kOrientationAsStored.
+int ReadOrientation(j_decompress_ptr decoder);
+
+// The source's ICC profile as the library assembles it. Move-only.
+class IccProfile {
+ public:
+  IccProfile() = default;
+  ~IccProfile() { Free(); }
+  IccProfile(const IccProfile&) = delete;
+  IccProfile& operator=(const IccProfile&) = delete;
+
+  // After jpeg_read_header. A malformed profile (a chunk missing or twice,
+  // counts that disagree) is left out without a word: the file converts as
+  // one without a profile and its result line gets no warning.
+  void Read(j_decompress_ptr decoder);
+  // After jpeg_start_compress: writes the profile, if any.
+  void Write(j_compress_ptr encoder) const;
+  void Free();
+  bool empty() const { return data_ == nullptr; }
+
+ private:
+  JOCTET* data_ = nullptr;
+  unsigned length_ = 0;
+};
+
+// Makes the decoded picture (`bytesPerPixel` 1 or 3) upright for
+// `orientation`. The quarter-turned orientations take one more picture of
+// the decoded size while they turn; the flips work in place. False when
+// that picture could not be had (the rows are then as decoded).
+bool TurnUpright(ImageRows& image, int orientation, std::uint32_t& width, std::uint32_t& height,
+                 int bytesPerPixel);
+
+}  // namespace korvane
