@@ -8,7 +8,7 @@
 #include "app/app_state.h"
 #include "effects/gray_level.h"
 #include "effects/outline_shadow_workspace.h"
-#include "effects/preview_filter.h"
+#include "preview/preview_filter.h"
 #include "resource_ids.h"
 
 namespace korvane {

@@ -8,8 +8,8 @@
 #include "history/file_bytes.h"
 #include "history/history_file.h"
 #include "history/option_text.h"
-#include "pipeline/file_name.h"
 #include "pipeline/process_image.h"
+#include "platform/path.h"
 #include "platform/text.h"
 
 namespace korvane {
@@ -184,11 +184,10 @@ void BatchWorker::RunEntries(platform::File& report) {
       auto e = std::make_unique<StartedEntry>();
       e->path = *name;
       e->result.index = index;
-      e->result.fileName = name->substr(FileNameOffset(*name));
+      e->result.fileName = FileNamePart(*name);
       e->result.folder = platform::QueryAttributes(*name).directory;
       // A name the converter does not take is answered at once, like a folder.
-      e->convert = !e->result.folder &&
-                   HasJpegExtension(std::u16string_view(*name).substr(FileNameStart(*name)));
+      e->convert = !e->result.folder && HasJpegExtension(FileNamePart(*name));
       if (e->convert) pool.WaitForSlot();
       writeFinished();
       if (reached && CancelRequested()) {
@@ -199,7 +198,7 @@ void BatchWorker::RunEntries(platform::File& report) {
       if (pool.Empty()) show(index, e->result.fileName);
       e->settings = settings_.Get();
       if (!reached) {
-        out.sourceFolderText = name->substr(0, FileNameOffset(*name));
+        out.sourceFolderText = FolderPart(*name);
         WriteText(report, ReportHeaderText(out.batchTime, *out.sourceFolderText, out.count, e->settings));
         reached = true;
       }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "batch/batch_worker.h"
-#include "effects/vignette.h"
+#include "pipeline/process_image.h"  // VignetteMask, the mask ProcessImage blends through
 #include "platform/platform.h"
 #include "settings/output_settings.h"
 

@@ -1,6 +1,6 @@
 #include "batch/drop_list.h"
 
-#include "pipeline/file_name.h"
+#include "platform/path.h"
 
 namespace korvane {
 
@@ -83,18 +83,9 @@ std::optional<std::u16string> DropList::Name(std::uint32_t index) const {
 
 void DropList::Release() { drop_.Finish(); }
 
-std::size_t FileNameOffset(std::u16string_view path) { return FileNameStart(path); }
-
 std::u16string QueryAppFolder(std::u16string_view commandArgs) {
   if (commandArgs.empty()) return platform::QueryCurrentDirectory();
   return platform::QueryProgramFolder();
-}
-
-std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
-  std::u16string path;
-  path.reserve(folder.size() + 1 + name.size());
-  path.append(folder).append(u"\\").append(name);
-  return path;
 }
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/path.h"
 #include "platform/platform.h"
 
 namespace korvane {
@@ -39,8 +40,6 @@ class DropList {
   std::vector<std::u16string> arguments_;
 };
 
-// Index of the first unit after the last "\" or "/"; 0 without a separator.
-std::size_t FileNameOffset(std::u16string_view path);
 
 // The arguments of an argument text (the command line after the program
 // path) by the rules of CommandLineToArgvW: blanks and tabs separate, double
@@ -54,8 +53,5 @@ std::vector<std::u16string> SplitArgumentText(std::u16string_view text);
 // started from and however its path was written.
 std::u16string QueryAppFolder(std::u16string_view commandArgs);
 
-// `folder`, one "\", then `name`. Two separators in a row (a folder already
-// ending in one) read as one on both platforms.
-std::u16string JoinPath(std::u16string_view folder, std::u16string_view name);
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "korvane_version.h"
+#include "platform/path.h"
 #include "platform/text.h"
 
 namespace korvane::cli {
@@ -39,15 +40,6 @@ const Name kFillNames[] = {{u"original", 0}, {u"none", 0}, {u"white", 1}, {u"bla
                            {u"custom", 3}, {u"random-vivid", 4}, {u"random-pale", 5}};
 const Name kViewNames[] = {{u"large", 0}, {u"compact", 1}};
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-bool SameText(const std::u16string& a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 bool ParseIndex(const std::u16string& text, int count, int* value) {
   if (text.empty() || text.size() > 3) return false;
   int v = 0;
@@ -79,10 +71,10 @@ template <std::size_t N>
 bool ParseChoice(const std::u16string& text, const Name (&names)[N], int labelBase, int count,
                  int* value, bool byIndex = true) {
   for (const Name& n : names)
-    if (SameText(text, n.text)) return (*value = n.value), true;
+    if (EqualsIgnoringAsciiCase(text, n.text)) return (*value = n.value), true;
   if (labelBase >= 0)
     for (int i = 0; i < count; ++i)
-      if (SameText(text, OptionLabel(labelBase, count, i))) return (*value = i), true;
+      if (EqualsIgnoringAsciiCase(text, OptionLabel(labelBase, count, i))) return (*value = i), true;
   return byIndex && ParseIndex(text, count, value);
 }
 
@@ -95,9 +87,9 @@ bool ParseQuality(const std::u16string& text, int* index) {
 
 bool ParseFlag(const std::u16string& text, std::uint8_t* flag) {
   for (const char16_t* on : {u"on", u"yes", u"true", u"1"})
-    if (SameText(text, on)) return (*flag = 1), true;
+    if (EqualsIgnoringAsciiCase(text, on)) return (*flag = 1), true;
   for (const char16_t* off : {u"off", u"no", u"false", u"0"})
-    if (SameText(text, off)) return (*flag = 0), true;
+    if (EqualsIgnoringAsciiCase(text, off)) return (*flag = 0), true;
   return false;
 }
 
@@ -123,7 +115,7 @@ using Change = std::function<void(OutputSettings&)>;
 
 // "none" | COLOR[,SHAPE[,THICKNESS]]
 bool ParseVignette(const std::u16string& text, Change* change, std::u16string* error) {
-  if (SameText(text, u"none") || SameText(text, u"off") || text == u"なし") {
+  if (EqualsIgnoringAsciiCase(text, u"none") || EqualsIgnoringAsciiCase(text, u"off") || text == u"なし") {
     *change = [](OutputSettings& s) { s.vignetteOn = 0; };
     return true;
   }
@@ -220,12 +212,12 @@ bool ParseColorArgument(const std::u16string& text, ColorRef* color) {
   const Name named[] = {{u"white", 0xFFFFFF}, {u"black", 0x000000}, {u"red", 0x0000FF},
                         {u"green", 0x00FF00}, {u"blue", 0xFF0000}};
   for (const Name& n : named)
-    if (SameText(text, n.text)) return (*color = static_cast<ColorRef>(n.value)), true;
+    if (EqualsIgnoringAsciiCase(text, n.text)) return (*color = static_cast<ColorRef>(n.value)), true;
   std::u16string hex = !text.empty() && text[0] == u'#' ? text.substr(1) : text;
   if (hex.size() != 6) return false;
   std::uint32_t rgb = 0;
   for (char16_t c : hex) {
-    const char16_t l = Lower(c);
+    const char16_t l = AsciiLower(c);
     std::uint32_t d;
     if (l >= u'0' && l <= u'9') d = l - u'0';
     else if (l >= u'a' && l <= u'f') d = l - u'a' + 10;

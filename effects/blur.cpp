@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
-#include "pipeline/image_rows.h"
+#include "image/image_rows.h"
 #include "settings/output_settings.h"
 
 namespace korvane {

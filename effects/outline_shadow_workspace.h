@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "pipeline/image_rows.h"
+#include "image/image_rows.h"
 
 namespace korvane {
 

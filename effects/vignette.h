@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "pipeline/image_rows.h"
+#include "image/image_rows.h"
 #include "settings/output_settings.h"
 
 namespace korvane {

@@ -3,9 +3,9 @@
 
 #include <new>
 
-#include "batch/drop_list.h"
 #include "history/file_bytes.h"
 #include "history/option_text.h"
+#include "platform/path.h"
 #include "platform/text.h"
 
 namespace korvane {

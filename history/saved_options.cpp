@@ -6,6 +6,7 @@
 #include <new>
 
 #include "history/file_bytes.h"
+#include "platform/path.h"
 #include "platform/text.h"
 
 namespace korvane {
@@ -13,17 +14,6 @@ namespace {
 
 // The newest entry sits at the top, so the head of a long log is enough.
 constexpr std::uint64_t kHeadBytes = 1024 * 1024;
-
-char16_t FoldAsciiUpper(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool EqualsFolded(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAsciiUpper(a[i]) != FoldAsciiUpper(b[i])) return false;
-  return true;
-}
 
 // Walks the fields of a line: each runs to its terminator, the next starts
 // two units later (past ", " or CR LF). Once a terminator is missing, every
@@ -66,21 +56,21 @@ int MatchKeyed(std::u16string_view field, std::u16string_view key, int base, int
     std::u16string expected(key);
     expected += u'=';
     expected += OptionLabel(base, count, i);
-    if (EqualsFolded(field, expected)) return i;
+    if (EqualsIgnoringAsciiCase(field, expected)) return i;
   }
   return -1;
 }
 
 int MatchPlain(std::u16string_view field, int base, int count) {
   for (int i = 0; i < count; ++i)
-    if (EqualsFolded(field, OptionLabel(base, count, i))) return i;
+    if (EqualsIgnoringAsciiCase(field, OptionLabel(base, count, i))) return i;
   return -1;
 }
 
 int MatchNumber(std::u16string_view field, std::u16string_view keyAndPrefix, const int* values,
                 int count) {
   for (int i = 0; i < count; ++i)
-    if (EqualsFolded(field, std::u16string(keyAndPrefix) + DecimalText(values[i]))) return i;
+    if (EqualsIgnoringAsciiCase(field, std::u16string(keyAndPrefix) + DecimalText(values[i]))) return i;
   return -1;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "pipeline/exif_orientation.h"
-#include "pipeline/rotate.h"
+#include "image/rotate.h"
 
 namespace korvane {
 namespace {

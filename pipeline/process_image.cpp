@@ -6,9 +6,9 @@
 
 #include "effects/effect_chain.h"
 #include "effects/gray_level.h"
-#include "pipeline/file_name.h"
+#include "platform/path.h"
 #include "pipeline/photo_metadata.h"
-#include "pipeline/rotate.h"
+#include "image/rotate.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -330,7 +330,7 @@ bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
                   const std::u16string& dstFolder, OutputSettings settings,
                   std::u16string_view outputName, VignetteMask& vignetteMask) {
   CopyToBuffer(resultText, kResultTextUnits, kProcessError);
-  const std::u16string_view fileName = std::u16string_view(sourcePath).substr(FileNameStart(sourcePath));
+  const std::u16string_view fileName = FileNamePart(sourcePath);
   if (!HasJpegExtension(fileName)) {
     CopyToBuffer(resultText, kResultTextUnits, u"UNSUPPORTED FILE");
     return false;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "effects/vignette.h"
-#include "pipeline/image_rows.h"
+#include "image/image_rows.h"
 #include "pipeline/jpeg_io.h"
 #include "pipeline/photo_metadata.h"
 #include "settings/output_settings.h"

@@ -40,6 +40,13 @@ run_suite() {  # name, preset, runner prefix...
 }
 
 mkdir -p build
+echo "=== layers: every include against the layer table"
+if python3 scripts/check_layers.py; then
+  summary+=("layers: no include climbs a layer or closes a cycle")
+else
+  summary+=("layers: FAILED (scripts/check_layers.py)")
+  status=1
+fi
 run_suite "native core suite (ASan+UBSan)" native env
 run_suite "win32 core and UI suites (Wine)" win32 xvfb-run -a -s "-screen 0 1024x768x24"
 # The Windows programs' own closing lines (each program is one ctest test).

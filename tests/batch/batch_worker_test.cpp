@@ -13,7 +13,7 @@
 
 #include "batch/output_name.h"
 #include "history/history_file.h"
-#include "pipeline/image_rows.h"
+#include "image/image_rows.h"
 #include "platform/text.h"
 #include "support/jpeg_fixtures.h"
 
@@ -573,13 +573,14 @@ TEST_F(BatchWorkerTest, ASharedBudgetMakesConversionsWaitRatherThanFail) {
     ASSERT_TRUE(testing::WriteBytes(paths.back(), jpeg));
   }
   settings.Update([](OutputSettings& s) { s.scale = 0; });
-  const std::uint64_t picture = ImageRowsBytes(400, 300, 3);
+  // What earlier work of this program still holds counts against the budget.
+  const std::uint64_t picture = ImageRowsBytes(400, 300, 3), held = ImageBytesInUse();
   struct Case {
     std::uint64_t budget;
     int converted;
     const char16_t* line;
-  } cases[] = {{picture + picture / 2, 6, u"\t400 x 300 -> 400 x 300\r\n"},
-               {picture / 2, 0, u"\tFailed to allocate memory. (ProcessImage() #2)\r\n"}};
+  } cases[] = {{held + picture + picture / 2, 6, u"\t400 x 300 -> 400 x 300\r\n"},
+               {held + picture / 2, 0, u"\tFailed to allocate memory. (ProcessImage() #2)\r\n"}};
   for (const Case& c : cases) {
     ScratchFolder folder;
     RecordingHost host(folder.path());

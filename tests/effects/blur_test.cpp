@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pipeline/image_rows.h"
+#include "image/image_rows.h"
 #include "settings/output_settings.h"
 #include "tests/effects/picture.h"
 

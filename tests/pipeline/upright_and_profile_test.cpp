@@ -10,7 +10,7 @@
 #include "pipeline/exif_orientation.h"
 #include "pipeline/photo_metadata.h"
 #include "pipeline/process_image.h"
-#include "pipeline/rotate.h"
+#include "image/rotate.h"
 #include "platform/text.h"
 #include "support/jpeg_fixtures.h"
 

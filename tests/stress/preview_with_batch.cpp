@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "batch/batch_worker.h"
-#include "effects/preview_filter.h"
+#include "preview/preview_filter.h"
 #include "platform/text.h"
 #include "support/jpeg_fixtures.h"
 

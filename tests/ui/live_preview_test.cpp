@@ -10,7 +10,7 @@
 
 #include "app/live_preview.h"
 #include "effects/gray_level.h"
-#include "effects/preview_filter.h"
+#include "preview/preview_filter.h"
 #include "resource_ids.h"
 #include "ui/ui_fixture.h"
 

@@ -1,6 +1,6 @@
 // The preview's pass over a bottom-up B,G,R buffer gives the converter's
 // picture: the effect chain and the rotation applied to top-down R,G,B rows.
-#include "effects/preview_filter.h"
+#include "preview/preview_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "effects/effect_chain.h"
-#include "pipeline/rotate.h"
+#include "image/rotate.h"
 
 namespace korvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "pipeline/rotate.h"
+#include "image/rotate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pipeline/image_rows.h"
+#include "image/image_rows.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -91,6 +91,8 @@ void BudgetShare::Release() {
   --sharesHeld;
   shareFreed.notify_all();
 }
+
+std::uint64_t ImageBytesInUse() { return bytesInUse.load(); }
 
 ImageRows& ImageRows::operator=(ImageRows&& other) noexcept {
   if (this != &other) {

@@ -1,4 +1,4 @@
-#include "pipeline/file_name.h"
+#include "platform/path.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,11 @@ TEST(FileName, StartsAfterTheLastSeparatorOfEitherKind) {
       {u"C:\\dir/sub\\x.jpg", 11}, {u"x.jpg", 0}, {u"C:\\dir\\", 7},
       {u"/a/b/c.jpg", 5}, {u"", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(FileNameStart(c.path), c.start);
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileNameOffset(c.path), c.start);
+    EXPECT_EQ(std::u16string(FolderPart(c.path)) + std::u16string(FileNamePart(c.path)), c.path);
+    EXPECT_EQ(FolderPart(c.path).size(), c.start);
+  }
 }
 
 TEST(FileName, JpegExtensionCheck) {

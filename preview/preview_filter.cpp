@@ -1,4 +1,4 @@
-#include "effects/preview_filter.h"
+#include "preview/preview_filter.h"
 
 #include <cstddef>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <new>
 
 #include "effects/effect_chain.h"
-#include "pipeline/rotate.h"
+#include "image/rotate.h"
 
 namespace korvane {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pipeline/image_rows.h"
+#include "image/image_rows.h"
 #include "platform/platform.h"
 
 namespace korvane {
@@ -16,7 +16,10 @@ TEST(ImageBudget, FollowsTheAddressSpaceTheProcessHas) {
     platform::SetAddressSpaceForTesting(c.addressSpace);
     EXPECT_EQ(AddressSpaceImageBudget(), c.budget);
   }
-  // A picture that fits the budget is had; one that passes it is not.
+  // A picture that fits what the budget leaves is had; one that passes it is
+  // not. What earlier work of this process still holds (a cached vignette
+  // mask) counts against the budget too.
+  platform::SetAddressSpaceForTesting((ImageBytesInUse() + (48 << 10) + 2) / 3 * 4);
   ImageRows fits, passes;
   EXPECT_EQ(fits.Allocate(100, 100, 3), RowAllocation::kAllocated);  // 30 KB of 48
   EXPECT_EQ(passes.Allocate(100, 100, 3), RowAllocation::kNoRow);    // 60 KB
