@@ -148,4 +148,6 @@ void FreePreviewBuffers() {
 int PreviewRenderCount() { return renderCount; }
 void SetPreviewAllocationsFail(bool fail) { allocationsFail = fail; }
 
+bool PreviewAllocationsFail() { return allocationsFail; }
+
 }  // namespace korvane

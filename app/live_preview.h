@@ -22,5 +22,6 @@ void FreePreviewBuffers();
 // fail as if memory were short.
 int PreviewRenderCount();
 void SetPreviewAllocationsFail(bool fail);
+bool PreviewAllocationsFail();
 
 }  // namespace korvane

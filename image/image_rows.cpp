@@ -92,6 +92,8 @@ void BudgetShare::Release() {
   shareFreed.notify_all();
 }
 
+std::uint64_t ImageBudget() { return budget.load(); }
+
 std::uint64_t ImageBytesInUse() { return bytesInUse.load(); }
 
 ImageRows& ImageRows::operator=(ImageRows&& other) noexcept {

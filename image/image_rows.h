@@ -17,6 +17,8 @@ std::uint64_t AddressSpaceImageBudget();
 // kImageBudgetFromAddressSpace, the initial value, follows the address space.
 constexpr std::uint64_t kImageBudgetFromAddressSpace = ~std::uint64_t{0};
 void SetImageBudget(std::uint64_t bytes);
+// The budget set there.
+std::uint64_t ImageBudget();
 // The bytes of every picture held now, in every thread.
 std::uint64_t ImageBytesInUse();
 

@@ -50,6 +50,8 @@ class File {
 // Makes one File::Write fail, the one after `afterWrites` more that succeed
 // (a disk filling up, for tests); negative: none fails.
 void FailOneWriteForTesting(int afterWrites);
+// The writes left before the one that fails (negative: none fails).
+int WritesBeforeFailureForTesting();
 // Lets no file grow past `bytes` (negative: no limit again), as a disk that
 // fills up: a write that would cross the limit writes what fits and fails.
 // POSIX: the process's real file size limit (RLIMIT_FSIZE, SIGXFSZ ignored
@@ -103,6 +105,8 @@ LocalTime QueryLocalTime();
 // Replaces the clock of QueryLocalTime (nullptr: the real one again), so that
 // folder names and time stamps are predictable in tests.
 void SetLocalTimeSourceForTesting(LocalTime (*source)());
+// The clock set there (nullptr: the real one).
+LocalTime (*LocalTimeSourceForTesting())();
 // Milliseconds since some fixed moment; wraps after 49 days.
 std::uint32_t QueryTickCount();
 void SleepMilliseconds(std::uint32_t ms);
@@ -116,6 +120,8 @@ void SleepMilliseconds(std::uint32_t ms);
 std::uint64_t QueryAddressSpaceBytes();
 // Replaces the answer of QueryAddressSpaceBytes (0: the real one again).
 void SetAddressSpaceForTesting(std::uint64_t bytes);
+// The answer set there (0: none).
+std::uint64_t AddressSpaceForTesting();
 
 // --- threads ----------------------------------------------------------------
 

@@ -21,12 +21,16 @@ bool WriteMustFail() {
 
 void FailOneWriteForTesting(int afterWrites) { writesBeforeFailure.store(afterWrites); }
 
+int WritesBeforeFailureForTesting() { return writesBeforeFailure.load(); }
+
 std::uint64_t QueryAddressSpaceBytes() {
   const std::uint64_t set = addressSpaceForTesting.load();
   return set != 0 ? set : OwnAddressSpaceBytes();
 }
 
 void SetAddressSpaceForTesting(std::uint64_t bytes) { addressSpaceForTesting.store(bytes); }
+
+std::uint64_t AddressSpaceForTesting() { return addressSpaceForTesting.load(); }
 
 Thread::Thread(Thread&& other) noexcept : native_(other.native_) { other.native_ = 0; }
 

@@ -75,6 +75,8 @@ LocalTime QueryLocalTime() {
 
 void SetLocalTimeSourceForTesting(LocalTime (*source)()) { testTimeSource.store(source); }
 
+LocalTime (*LocalTimeSourceForTesting())() { return testTimeSource.load(); }
+
 void SleepMilliseconds(std::uint32_t ms) {
   struct timespec ts {};
   ts.tv_sec = static_cast<time_t>(ms / 1000);

@@ -85,6 +85,8 @@ LocalTime QueryLocalTime() {
 
 void SetLocalTimeSourceForTesting(LocalTime (*source)()) { testTimeSource.store(source); }
 
+LocalTime (*LocalTimeSourceForTesting())() { return testTimeSource.load(); }
+
 std::uint32_t QueryTickCount() { return GetTickCount(); }
 
 void SleepMilliseconds(std::uint32_t ms) { Sleep(ms); }

@@ -16,26 +16,14 @@
 #include "image/image_rows.h"
 #include "platform/text.h"
 #include "support/jpeg_fixtures.h"
+#include "support/test_clock.h"
 
 namespace korvane {
 namespace {
 
 using testing::ScratchFolder;
-
-platform::LocalTime TestClock() { return {2011, 3, 5, 14, 32, 7}; }
-
-// The test helpers take the build machine's own separators.
-std::u16string Slashed(std::u16string path) {
-  for (char16_t& c : path)
-    if (c == u'\\') c = u'/';
-  return path;
-}
-
-std::u16string Units(const std::vector<std::uint8_t>& b) {
-  std::u16string t;
-  for (std::size_t i = 0; i + 1 < b.size(); i += 2) t += static_cast<char16_t>(b[i] | b[i + 1] << 8);
-  return t;
-}
+using testing::Slashed;
+using testing::Units;
 
 // Records every call, in order; `onIndex` lets a test act while an entry runs.
 class RecordingHost : public BatchHost {
@@ -78,9 +66,6 @@ class RecordingHost : public BatchHost {
 
 class BatchWorkerTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::SetLocalTimeSourceForTesting(TestClock); }
-  void TearDown() override { platform::SetLocalTimeSourceForTesting(nullptr); }
-
   std::u16string Jpeg(const std::u16string& name, const ScratchFolder& where) const {
     testing::FixtureOptions o;
     o.width = 64;
@@ -104,6 +89,7 @@ class BatchWorkerTest : public ::testing::Test {
     return worker.Outcome();
   }
 
+  testing::ScopedTestClock clock;
   ScratchFolder program;
   ScratchFolder sources;
   SharedSettings settings;
@@ -250,7 +236,7 @@ platform::LocalTime ClockThatMovesOn() {
 // time throughout: folder, report header, history entry.
 TEST_F(BatchWorkerTest, ASecondBatchInTheSameSecondTakesTheNextSecond) {
   readingsAt07 = -1;
-  platform::SetLocalTimeSourceForTesting(ClockThatMovesOn);
+  const testing::ScopedClock movingOn(ClockThatMovesOn);
   const std::vector<std::u16string> files = {Jpeg(u"a.jpg", sources)};
   RecordingHost first(program.path());
   ASSERT_TRUE(RunBatch(List(files), first, settings).started);
@@ -335,10 +321,7 @@ TEST_F(BatchWorkerTest, ADiskFillingUpDuringAnOutputFailsThatFileAlone) {
   RecordingHost host(program.path());
   BatchOutcome out;
   {
-    struct Limit {
-      Limit() { platform::LimitFileSizeForTesting(48 * 1024); }
-      ~Limit() { platform::LimitFileSizeForTesting(-1); }
-    } limit;
+    const testing::ScopedFileSizeLimit limit(48 * 1024);
     out = RunBatch(List(files), host, settings);
   }
   EXPECT_EQ(out.successCount, 2);

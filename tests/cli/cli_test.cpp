@@ -8,27 +8,16 @@
 #include "history/option_text.h"
 #include "platform/text.h"
 #include "support/jpeg_fixtures.h"
+#include "support/test_clock.h"
 
 namespace korvane {
 namespace {
 
+using testing::clockNow;
 using testing::ScratchFolder;
+using testing::Slashed;
 
-platform::LocalTime clockNow;
-platform::LocalTime TestClock() { return clockNow; }
-
-std::u16string Slashed(std::u16string path) {
-  for (char16_t& c : path)
-    if (c == u'\\') c = u'/';
-  return path;
-}
-
-std::u16string TextOf(const std::u16string& path) {
-  const std::vector<std::uint8_t> b = testing::ReadBytes(Slashed(path));
-  std::u16string t;
-  for (std::size_t i = 0; i + 1 < b.size(); i += 2) t += static_cast<char16_t>(b[i] | b[i + 1] << 8);
-  return t;
-}
+std::u16string TextOf(const std::u16string& path) { return testing::ReadUtf16File(Slashed(path)); }
 
 bool Has(const std::u16string& text, const std::u16string& piece) {
   return text.find(piece) != std::u16string::npos;
@@ -36,12 +25,6 @@ bool Has(const std::u16string& text, const std::u16string& piece) {
 
 class CommandLineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clockNow = {2011, 3, 5, 14, 32, 7};
-    platform::SetLocalTimeSourceForTesting(TestClock);
-  }
-  void TearDown() override { platform::SetLocalTimeSourceForTesting(nullptr); }
-
   int Run(std::vector<std::u16string> args) {
     args.insert(args.begin(), {u"--folder", program.path(), u"--no-open"});
     return cli::RunCommandLine(args);
@@ -50,6 +33,7 @@ class CommandLineTest : public ::testing::Test {
     return TextOf(program.path() + u"/2011_03_05_1432_" + ZeroPadded(second, 2) + u"/出力結果.txt");
   }
 
+  testing::ScopedTestClock clock;
   ScratchFolder program;
 };
 
@@ -130,7 +114,7 @@ TEST_F(CommandLineTest, RunsInOneSecondEachGetTheirOwnFolder) {
   ScratchFolder sources;
   ASSERT_TRUE(testing::WriteBytes(sources.File(u"a.jpg"), testing::MakeJpeg({})));
   clockStart = platform::QueryTickCount();
-  platform::SetLocalTimeSourceForTesting(RunningClock);
+  const testing::ScopedClock running(RunningClock);
   for (int run = 0; run < 3; ++run) EXPECT_EQ(Run({sources.File(u"a.jpg")}), cli::kAllConverted) << run;
   int folders = 0;
   for (int second = 7; second <= RunningClock().second; ++second)

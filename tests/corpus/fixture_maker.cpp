@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
+#include "support/files.h"
 #include "support/jpeg_fixtures.h"
 
 namespace {
@@ -39,11 +41,9 @@ std::vector<std::uint8_t> TwoComponents() {
   return bytes;
 }
 
+// An empty file is written but counts as a failure: every fixture has bytes.
 bool Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok && !bytes.empty();
+  return korvane::testing::WriteBytes(korvane::Utf8ToUtf16(path), bytes) && !bytes.empty();
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include "effects/outline_shadow.h"
 #include "effects/vignette.h"
 #include "effects/wide_path.h"
-#include "tests/effects/picture.h"
+#include "support/picture.h"
+#include "support/wide_path_switch.h"
 
 namespace korvane {
 namespace {
@@ -38,11 +39,12 @@ TEST(WidePath, BaselineLoopsGiveTheSameBytes) {
     for (int ch : {1, 3}) {
       Picture p(37 + variant, 29 + 2 * variant, ch);
       p.FillPhotoLike(std::uint32_t(variant));
-      WidePathAllowed() = true;
-      const Picture wide = RunAll(p, variant);
-      WidePathAllowed() = false;
-      const Picture plain = RunAll(p, variant);
-      WidePathAllowed() = true;
+      const auto run = [&](bool widePathAllowed) {
+        const testing::ScopedWidePath widePath(widePathAllowed);
+        return RunAll(p, variant);
+      };
+      const Picture wide = run(true);
+      const Picture plain = run(false);
       ASSERT_TRUE(wide == plain) << "variant " << variant << " ch " << ch;
     }
 }

@@ -4,7 +4,8 @@
 
 #include "image/image_rows.h"
 #include "settings/output_settings.h"
-#include "tests/effects/picture.h"
+#include "support/image_budget.h"
+#include "support/picture.h"
 
 namespace korvane {
 namespace {
@@ -137,9 +138,10 @@ TEST(Blur, NoScratchMemoryLeavesThePictureUnchanged) {
   Picture p(30, 30, 3);
   p.FillRandom(4);
   const Picture before = p;
-  SetImageBudget(0);
-  for (int mode = 1; mode <= 5; ++mode) Blur(p, mode);
-  SetImageBudget(kImageBudgetFromAddressSpace);
+  {
+    const testing::ScopedImageBudget noMemory(0);
+    for (int mode = 1; mode <= 5; ++mode) Blur(p, mode);
+  }
   EXPECT_TRUE(p == before);
 }
 

@@ -6,7 +6,8 @@
 
 #include "effects/gray_level.h"
 #include "effects/wide_path.h"
-#include "tests/effects/picture.h"
+#include "support/picture.h"
+#include "support/wide_path_switch.h"
 #include "effects/ieee_double.h"
 
 namespace korvane {
@@ -154,9 +155,10 @@ TEST(ColorMode, EveryModeMatchesTheReferenceAcrossChunkEdges) {
         Picture p(w, 3, 3);
         p.FillRandom(static_cast<std::uint32_t>(w * 31 + mode));
         Picture got = p;
-        WidePathAllowed() = wide;
-        ApplyColorMode(got.Rows(), static_cast<std::uint32_t>(w), 3, mode, mono);
-        WidePathAllowed() = true;
+        {
+          const testing::ScopedWidePath widePath(wide);
+          ApplyColorMode(got.Rows(), static_cast<std::uint32_t>(w), 3, mode, mono);
+        }
         for (int y = 0; y < 3; ++y)
           for (int x = 0; x < w; ++x) {
             const Rgb want = Reference({p.Get(x, y, 0), p.Get(x, y, 1), p.Get(x, y, 2)}, mode, mono);
@@ -184,9 +186,10 @@ TEST(ColorMode, IntegerModesMatchTheReferenceForEveryRedAndGreen) {
       for (ColorRef mono : {0x000000u, 0xFFFFFFu, 0x2080F0u}) {
         if (mode != 14 && mono != 0) continue;
         Picture got = src;
-        WidePathAllowed() = wide;
-        ApplyColorMode(got.Rows(), 256, static_cast<std::uint32_t>(src.height), mode, mono);
-        WidePathAllowed() = true;
+        {
+          const testing::ScopedWidePath widePath(wide);
+          ApplyColorMode(got.Rows(), 256, static_cast<std::uint32_t>(src.height), mode, mono);
+        }
         for (int y = 0; y < src.height; ++y)
           for (int x = 0; x < 256; ++x) {
             const Rgb want = Reference({src.Get(x, y, 0), src.Get(x, y, 1), src.Get(x, y, 2)}, mode, mono);

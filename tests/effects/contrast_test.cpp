@@ -7,7 +7,8 @@
 
 #include "effects/wide_path.h"
 #include "settings/output_settings.h"
-#include "tests/effects/picture.h"
+#include "support/picture.h"
+#include "support/wide_path_switch.h"
 #include "effects/ieee_double.h"
 
 namespace korvane {
@@ -162,9 +163,10 @@ TEST(ContrastMap, EveryFormGivesTheTable) {
         Picture want = p;
         for (auto& row : want.data)
           for (auto& v : row) v = map[v];
-        WidePathAllowed() = wide;
-        MapContrastBytes(p.Rows(), 3, static_cast<std::size_t>(p.width), map, scale);
-        WidePathAllowed() = true;
+        {
+          const testing::ScopedWidePath widePath(wide);
+          MapContrastBytes(p.Rows(), 3, static_cast<std::size_t>(p.width), map, scale);
+        }
         ASSERT_TRUE(p == want) << low << ".." << high << " wide " << wide;
       }
 }

@@ -9,7 +9,7 @@
 #include "effects/contrast.h"
 #include "effects/outline_shadow.h"
 #include "effects/vignette.h"
-#include "tests/effects/picture.h"
+#include "support/picture.h"
 
 namespace korvane {
 namespace {

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "effects/gray_level.h"
-#include "tests/effects/picture.h"
+#include "support/image_budget.h"
+#include "support/picture.h"
 
 namespace korvane {
 namespace {
@@ -370,9 +371,10 @@ TEST(OutlineShadow, NoMemoryForPlanesSkipsTheLayersOnly) {
   p.Fill(200);
   for (int y = 3; y < 9; ++y)
     for (int x = 3; x < 9; ++x) p.At(x, y)[0] = p.At(x, y)[1] = p.At(x, y)[2] = 10;
-  SetImageBudget(0);
-  RunEffect(p, Layers(kFillWhite, kFillBlack, kFillBlack));
-  SetImageBudget(kImageBudgetFromAddressSpace);
+  {
+    const testing::ScopedImageBudget noMemory(0);
+    RunEffect(p, Layers(kFillWhite, kFillBlack, kFillBlack));
+  }
   for (auto& r : p.data)
     for (auto v : r) ASSERT_EQ(v, 255);
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "effects/wide_path.h"
-#include "tests/effects/picture.h"
+#include "support/image_budget.h"
+#include "support/picture.h"
+#include "support/wide_path_switch.h"
 #include "effects/ieee_double.h"
 
 namespace korvane {
@@ -177,9 +179,10 @@ TEST(Vignette, BlendMatchesTheFormulaOnRandomPixels) {
         Picture p(w, h, 3);
         p.FillRandom(std::uint32_t(w + shape));
         Picture got = p;
-        WidePathAllowed() = wide;
-        ApplyVignette(got.Rows(), std::uint32_t(w), std::uint32_t(h), false, color, shape, kThicknessMedium);
-        WidePathAllowed() = true;
+        {
+          const testing::ScopedWidePath widePath(wide);
+          ApplyVignette(got.Rows(), std::uint32_t(w), std::uint32_t(h), false, color, shape, kThicknessMedium);
+        }
         const Mask m = ReferenceMask(w, h, shape, kThicknessMedium);
         for (int y = 0; y < h; ++y)
           for (int x = 0; x < w; ++x)
@@ -273,9 +276,10 @@ TEST(Vignette, NoMemoryForTheMaskLeavesThePictureUnchanged) {
   Picture p(33, 21, 3);
   p.FillRandom(8);
   const Picture before = p;
-  SetImageBudget(0);
-  ApplyVignette(p.Rows(), 33, 21, false, 0, kShapeInnerEllipse, kThicknessThick);
-  SetImageBudget(kImageBudgetFromAddressSpace);
+  {
+    const testing::ScopedImageBudget noMemory(0);
+    ApplyVignette(p.Rows(), 33, 21, false, 0, kShapeInnerEllipse, kThicknessThick);
+  }
   EXPECT_TRUE(p == before);
   ApplyVignette(p.Rows(), 33, 21, false, 0, kShapeInnerEllipse, kThicknessThick);
   EXPECT_EQ(p.Get(0, 0, 0), 0);  // the next call builds the mask

@@ -3,29 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "support/jpeg_fixtures.h"
+#include "support/test_clock.h"
 
 namespace korvane {
 namespace {
 
+using testing::clockNow;
 using testing::ScratchFolder;
-
-platform::LocalTime clockNow;
-platform::LocalTime TestClock() { return clockNow; }
-
-// The file's bytes as code units; an odd last byte shows as U+FFFF.
-// The test helpers take the build machine's own separators.
-std::u16string Slashed(std::u16string path) {
-  for (char16_t& c : path)
-    if (c == u'\\') c = u'/';
-  return path;
-}
-
-std::u16string Units(const std::vector<std::uint8_t>& b) {
-  std::u16string t;
-  for (std::size_t i = 0; i + 1 < b.size(); i += 2) t += static_cast<char16_t>(b[i] | b[i + 1] << 8);
-  if (b.size() % 2) t += u'\xFFFF';
-  return t;
-}
+using testing::Slashed;
 
 std::vector<std::uint8_t> Bytes(std::u16string_view t) {
   std::vector<std::uint8_t> b;
@@ -38,13 +23,10 @@ std::vector<std::uint8_t> Bytes(std::u16string_view t) {
 
 class HistoryFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clockNow = {2011, 3, 5, 14, 32, 7};
-    platform::SetLocalTimeSourceForTesting(TestClock);
+  // The file's bytes as code units; an odd last byte shows as U+FFFF.
+  std::u16string Read() const {
+    return testing::Units(testing::ReadBytes(Slashed(HistoryFilePath(scratch.path()))), testing::OddByte::kShownAsFFFF);
   }
-  void TearDown() override { platform::SetLocalTimeSourceForTesting(nullptr); }
-
-  std::u16string Read() const { return Units(testing::ReadBytes(Slashed(HistoryFilePath(scratch.path())))); }
   void Write(std::u16string_view text) const {
     ASSERT_TRUE(testing::WriteBytes(Slashed(HistoryFilePath(scratch.path())), Bytes(text)));
   }
@@ -57,6 +39,7 @@ class HistoryFileTest : public ::testing::Test {
     return s;
   }
 
+  testing::ScopedTestClock clock;
   ScratchFolder scratch;
 };
 
@@ -107,9 +90,10 @@ TEST_F(HistoryFileTest, AWriteThatFailsHalfWayLeavesTheLogAsItWas) {
   const std::u16string before = Read();
   OutputSettings s;
   s.scale = 3;
-  platform::FailOneWriteForTesting(1);  // the new entry goes in, the old content does not
-  const bool written = PrependHistoryEntry(scratch.path(), s, 0, 0, false, std::nullopt, {2012, 1, 1, 0, 0, 0});
-  platform::FailOneWriteForTesting(-1);
+  const bool written = [&] {
+    const testing::ScopedWriteFailure fail(1);  // the new entry goes in, the old content does not
+    return PrependHistoryEntry(scratch.path(), s, 0, 0, false, std::nullopt, {2012, 1, 1, 0, 0, 0});
+  }();
   EXPECT_FALSE(written);
   EXPECT_EQ(Read(), before);
 }

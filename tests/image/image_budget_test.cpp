@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "image/image_rows.h"
-#include "platform/platform.h"
+#include "support/platform_hooks.h"
 
 namespace korvane {
 namespace {
@@ -13,17 +13,18 @@ TEST(ImageBudget, FollowsTheAddressSpaceTheProcessHas) {
   struct Case { std::uint64_t addressSpace, budget; };
   const Case cases[] = {{2ull << 30, 1536ull << 20}, {4ull << 30, 3ull << 30}, {64 << 10, 48 << 10}};
   for (const Case& c : cases) {
-    platform::SetAddressSpaceForTesting(c.addressSpace);
+    const testing::ScopedAddressSpace space(c.addressSpace);
     EXPECT_EQ(AddressSpaceImageBudget(), c.budget);
   }
-  // A picture that fits what the budget leaves is had; one that passes it is
-  // not. What earlier work of this process still holds (a cached vignette
-  // mask) counts against the budget too.
-  platform::SetAddressSpaceForTesting((ImageBytesInUse() + (48 << 10) + 2) / 3 * 4);
-  ImageRows fits, passes;
-  EXPECT_EQ(fits.Allocate(100, 100, 3), RowAllocation::kAllocated);  // 30 KB of 48
-  EXPECT_EQ(passes.Allocate(100, 100, 3), RowAllocation::kNoRow);    // 60 KB
-  platform::SetAddressSpaceForTesting(0);
+  {
+    // A picture that fits what the budget leaves is had; one that passes it
+    // is not. What earlier work of this process still holds (a cached
+    // vignette mask) counts against the budget too.
+    const testing::ScopedAddressSpace space((ImageBytesInUse() + (48 << 10) + 2) / 3 * 4);
+    ImageRows fits, passes;
+    EXPECT_EQ(fits.Allocate(100, 100, 3), RowAllocation::kAllocated);  // 30 KB of 48
+    EXPECT_EQ(passes.Allocate(100, 100, 3), RowAllocation::kNoRow);    // 60 KB
+  }
   EXPECT_GE(AddressSpaceImageBudget(), 1536ull << 20);
 }
 

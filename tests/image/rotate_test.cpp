@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settings/output_settings.h"
+#include "support/picture.h"
 
 namespace korvane {
 namespace {
@@ -13,24 +14,18 @@ namespace {
 // A picture of letters, one letter per pixel: single-channel pixels are the
 // letter, colour pixels are (letter, letter + 1, letter + 2) so a channel swap
 // would show.
-struct Picture {
-  int width, height, channels;
-  std::vector<std::vector<std::uint8_t>> rows;
-  std::vector<std::uint8_t*> pointers;
-
-  Picture(int w, int h, int c) : width(w), height(h), channels(c), rows(h, std::vector<std::uint8_t>(std::size_t(w) * c)) {
-    for (auto& r : rows) pointers.push_back(r.data());
-  }
-  static Picture FromText(const std::vector<std::string>& lines, int channels) {
-    Picture p(static_cast<int>(lines[0].size()), static_cast<int>(lines.size()), channels);
+struct LetterPicture : testing::Picture {
+  using testing::Picture::Picture;
+  static LetterPicture FromText(const std::vector<std::string>& lines, int channels) {
+    LetterPicture p(static_cast<int>(lines[0].size()), static_cast<int>(lines.size()), channels);
     for (int y = 0; y < p.height; ++y)
       for (int x = 0; x < p.width; ++x)
-        for (int k = 0; k < channels; ++k) p.rows[y][x * channels + k] = static_cast<std::uint8_t>(lines[y][x] + k);
+        for (int k = 0; k < channels; ++k) p.data[y][x * channels + k] = static_cast<std::uint8_t>(lines[y][x] + k);
     return p;
   }
   std::vector<std::string> Text() const {
     std::vector<std::string> out;
-    for (const auto& r : rows) {
+    for (const auto& r : data) {
       std::string line;
       for (int x = 0; x < width; ++x) {
         for (int k = 1; k < channels; ++k) EXPECT_EQ(r[x * channels + k], r[x * channels] + k);
@@ -42,11 +37,11 @@ struct Picture {
   }
 };
 
-Picture Rotated(const Picture& src, int mode) {
+LetterPicture Rotated(const LetterPicture& src, int mode) {
   const bool quarter = mode == kRotateClockwise || mode == kRotateCounterClockwise;
-  Picture dst(quarter ? src.height : src.width, quarter ? src.width : src.height, src.channels);
-  std::vector<const std::uint8_t*> in(src.pointers.begin(), src.pointers.end());
-  RotateRows(mode, src.channels == 1, dst.pointers.data(), in.data(), src.width, src.height);
+  LetterPicture dst(quarter ? src.height : src.width, quarter ? src.width : src.height, src.channels);
+  std::vector<const std::uint8_t*> in(src.rows.begin(), src.rows.end());
+  RotateRows(mode, src.channels == 1, dst.rows.data(), in.data(), src.width, src.height);
   return dst;
 }
 
@@ -61,18 +56,18 @@ TEST(RotateRows, WorkedThreeByTwoExampleInEveryMode) {
       {17, {"def", "abc"}},  // an unknown mode flips upside down
   };
   for (int channels : {1, 3}) {
-    const Picture src = Picture::FromText({"abc", "def"}, channels);
+    const LetterPicture src = LetterPicture::FromText({"abc", "def"}, channels);
     for (const Case& c : cases) EXPECT_EQ(Rotated(src, c.mode).Text(), c.rows) << c.mode << "/" << channels;
   }
 }
 
 TEST(RotateRows, DegenerateShapesAndInverses) {
   for (int channels : {1, 3}) {
-    const Picture one = Picture::FromText({"a"}, channels);
+    const LetterPicture one = LetterPicture::FromText({"a"}, channels);
     for (int mode = 1; mode <= 5; ++mode) EXPECT_EQ(Rotated(one, mode).Text(), std::vector<std::string>{"a"});
 
     // One pixel high, turned clockwise: one pixel wide, leftmost pixel on top.
-    const Picture strip = Picture::FromText({"abcd"}, channels);
+    const LetterPicture strip = LetterPicture::FromText({"abcd"}, channels);
     EXPECT_EQ(Rotated(strip, kRotateClockwise).Text(), (std::vector<std::string>{"a", "b", "c", "d"}));
 
     // Larger than one tile, odd sizes, so the tiled turns meet their edges.
@@ -82,11 +77,11 @@ TEST(RotateRows, DegenerateShapesAndInverses) {
       for (int x = 0; x < 131; ++x) line += static_cast<char>('!' + (x * 7 + y * 13) % 90);
       lines.push_back(line);
     }
-    const Picture big = Picture::FromText(lines, channels);
+    const LetterPicture big = LetterPicture::FromText(lines, channels);
     EXPECT_EQ(Rotated(Rotated(big, kRotateClockwise), kRotateCounterClockwise).Text(), lines);
     for (int mode : {kRotate180, kFlipHorizontal, kFlipVertical})
       EXPECT_EQ(Rotated(Rotated(big, mode), mode).Text(), lines) << mode;
-    const Picture cw = Rotated(big, kRotateClockwise);
+    const LetterPicture cw = Rotated(big, kRotateClockwise);
     EXPECT_EQ(Rotated(cw, kRotateClockwise).Text(), Rotated(big, kRotate180).Text());
   }
 }

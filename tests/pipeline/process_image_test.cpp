@@ -9,7 +9,9 @@
 
 #include "platform/text.h"
 #include "support/allocation_failures.h"
+#include "support/image_budget.h"
 #include "support/jpeg_fixtures.h"
+#include "support/platform_hooks.h"
 
 namespace korvane {
 namespace {
@@ -36,7 +38,6 @@ Outcome Convert(const std::u16string& source, const std::u16string& dstFolder, c
 class ProcessImageTest : public ::testing::Test {
  protected:
   void SetUp() override { out_ = scratch_.MakeSubfolder(u"out"); }
-  void TearDown() override { SetImageBudget(kImageBudgetFromAddressSpace); }
 
   std::u16string Source(const std::u16string& name, const std::vector<std::uint8_t>& bytes) {
     const std::u16string path = scratch_.File(name);
@@ -226,13 +227,14 @@ TEST_F(ProcessImageTest, MemoryShortagesFailTheFileAlone) {
       {300000, kFlipVertical, "Error occurred during image process."},
   };
   for (const Case& c : cases) {
-    SetImageBudget(c.budget);
-    s.rotation = c.rotation;
-    const Outcome r = Convert(src, out_, s);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.text, c.text);
-    EXPECT_FALSE(testing::FileExists(Output(u"big.jpg"))) << c.text;  // no empty or partial file
-    SetImageBudget(kImageBudgetFromAddressSpace);
+    {
+      const testing::ScopedImageBudget budget(c.budget);
+      s.rotation = c.rotation;
+      const Outcome r = Convert(src, out_, s);
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.text, c.text);
+      EXPECT_FALSE(testing::FileExists(Output(u"big.jpg"))) << c.text;  // no empty or partial file
+    }
     ExpectNextFileConverts();
   }
 }
@@ -358,9 +360,10 @@ TEST_F(ProcessImageTest, FullDiskFailsTheFileAndLeavesNoOutput) {
   o.width = 300;
   o.height = 300;
   const std::u16string src = Source(u"full.jpg", MakeJpeg(o));
-  platform::LimitFileSizeForTesting(1024);
-  const Outcome r = Convert(src, out_, OutputSettings{});
-  platform::LimitFileSizeForTesting(-1);
+  const Outcome r = [&] {
+    const testing::ScopedFileSizeLimit fullDisk(1024);
+    return Convert(src, out_, OutputSettings{});
+  }();
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.text, "Failed to encode \"full.jpg\": Output file write error --- out of disk space? (ProcessImage())");
   EXPECT_EQ(OutputNames(), std::set<std::u16string>{});

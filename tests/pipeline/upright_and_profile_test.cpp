@@ -12,6 +12,7 @@
 #include "pipeline/process_image.h"
 #include "image/rotate.h"
 #include "platform/text.h"
+#include "support/image_budget.h"
 #include "support/jpeg_fixtures.h"
 
 namespace korvane {
@@ -112,7 +113,6 @@ void SourceOf(int orientation, int x, int y, int w, int h, int* sx, int* sy) {
 class UprightAndProfileTest : public ::testing::Test {
  protected:
   void SetUp() override { out_ = scratch_.MakeSubfolder(u"out"); }
-  void TearDown() override { SetImageBudget(kImageBudgetFromAddressSpace); }
 
   // Converts `bytes` as "name"; the output's bytes, or empty on failure.
   std::vector<std::uint8_t> Convert(const std::u16string& name, const std::vector<std::uint8_t>& bytes,
@@ -285,7 +285,7 @@ TEST_F(UprightAndProfileTest, AQuarterTurnCostsOnePictureMoreAtMost) {
   const Case cases[] = {{both + 4096, "640 x 480 -> 640 x 480"},
                         {2 * pixels, "Failed to allocate memory. (ProcessImage() #2)"}};
   for (const Case& c : cases) {
-    SetImageBudget(c.budget);
+    const testing::ScopedImageBudget budget(c.budget);
     std::string text;
     Convert(u"m.jpg", source, s, &text);
     EXPECT_EQ(text, c.text);

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "support/jpeg_fixtures.h"
+#include "support/test_clock.h"
 
 namespace korvane {
 namespace {
@@ -73,12 +74,11 @@ TEST(Platform, ShellDropHandsBackEveryNameWhole) {
   EXPECT_EQ(drop.Count(), 0u);
 }
 
-platform::LocalTime TestTime() { return {2011, 3, 5, 14, 32, 7}; }
-
 TEST(Platform, ClockCanBeReplacedAndThreadsJoin) {
-  platform::SetLocalTimeSourceForTesting(TestTime);
-  EXPECT_EQ(platform::QueryLocalTime().second, 7);
-  platform::SetLocalTimeSourceForTesting(nullptr);
+  {
+    const testing::ScopedTestClock clock;
+    EXPECT_EQ(platform::QueryLocalTime().second, 7);
+  }
   const platform::LocalTime now = platform::QueryLocalTime();
   EXPECT_GE(now.year, 2020);
   EXPECT_TRUE(now.month >= 1 && now.month <= 12 && now.second >= 0 && now.second <= 59);

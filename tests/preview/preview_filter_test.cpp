@@ -11,6 +11,7 @@
 
 #include "effects/effect_chain.h"
 #include "image/rotate.h"
+#include "support/picture.h"
 
 namespace korvane {
 namespace {
@@ -18,24 +19,11 @@ namespace {
 // One seed for the preview and the converter, so that random colours agree.
 constexpr std::uint32_t kSeed = 0x5EED;
 
-// Top-down rows, each its own allocation, as the converter holds them.
-struct Rows {
-  int width, height, channels;
-  std::vector<std::vector<std::uint8_t>> data;
-  std::vector<std::uint8_t*> ptrs;
-  Rows(int w, int h, int c) : width(w), height(h), channels(c), data(h, std::vector<std::uint8_t>(std::size_t(w) * c)) {
-    Bind();
-  }
-  Rows(const Rows& o) : width(o.width), height(o.height), channels(o.channels), data(o.data) { Bind(); }
-  Rows& operator=(const Rows&) = delete;
-  void Bind() {
-    for (auto& r : data) ptrs.push_back(r.data());
-  }
-};
+using testing::Picture;
 
 // Smooth gradients with noise and hard edges, so that every effect has work.
-Rows PhotoLike(int w, int h, int channels, std::uint32_t seed) {
-  Rows p(w, h, channels);
+Picture PhotoLike(int w, int h, int channels, std::uint32_t seed) {
+  Picture p(w, h, channels);
   std::mt19937 rng(seed);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -49,7 +37,7 @@ Rows PhotoLike(int w, int h, int channels, std::uint32_t seed) {
 }
 
 // The bitmap's layout of `p`: bottom row first, colour pixels as B, G, R.
-std::vector<std::uint8_t> BottomUp(const Rows& p) {
+std::vector<std::uint8_t> BottomUp(const Picture& p) {
   std::vector<std::uint8_t> out;
   for (int y = p.height - 1; y >= 0; --y)
     for (int x = 0; x < p.width; ++x)
@@ -59,14 +47,14 @@ std::vector<std::uint8_t> BottomUp(const Rows& p) {
 
 // What the converter makes of `p`; a quarter turn of a non-square picture
 // is left out, as the preview does.
-Rows Converted(Rows p, OutputSettings s) {
+Picture Converted(Picture p, OutputSettings s) {
   OutlineShadowWorkspace fresh;
   VignetteMask freshMask;
-  ApplyEffectChain(p.ptrs.data(), p.width, p.height, p.channels == 1, s, fresh, freshMask, kSeed);
+  ApplyEffectChain(p.rows.data(), p.width, p.height, p.channels == 1, s, fresh, freshMask, kSeed);
   const bool quarter = s.rotation == kRotateClockwise || s.rotation == kRotateCounterClockwise;
   if (s.rotation == kRotateNone || (quarter && p.width != p.height)) return p;
-  Rows turned(quarter ? p.height : p.width, quarter ? p.width : p.height, p.channels);
-  RotateRows(s.rotation, p.channels == 1, turned.ptrs.data(), p.ptrs.data(), p.width, p.height);
+  Picture turned(quarter ? p.height : p.width, quarter ? p.width : p.height, p.channels);
+  RotateRows(s.rotation, p.channels == 1, turned.rows.data(), p.rows.data(), p.width, p.height);
   return turned;
 }
 
@@ -117,7 +105,7 @@ TEST(FilterPreviewBits, GivesTheConvertersPictureForEveryRotation) {
   for (const Size size : {Size{61, 61}, Size{9, 5}}) {
     for (OutputSettings s : OptionSets()) {
       const int channels = s.colorMode == kColorGrayscale ? 1 : 3;
-      const Rows picture = PhotoLike(size.width, size.height, channels, 7);
+      const Picture picture = PhotoLike(size.width, size.height, channels, 7);
       const std::vector<std::uint8_t> source = BottomUp(picture);
       for (int rotation = kRotateNone; rotation < kRotationModeCount; ++rotation) {
         s.rotation = rotation;

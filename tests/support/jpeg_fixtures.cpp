@@ -2,19 +2,10 @@
 
 #include <csetjmp>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include "platform/text.h"
 
 namespace korvane::testing {
-namespace fs = std::filesystem;
-
 namespace {
 
 struct TestErrorManager {
@@ -30,31 +21,6 @@ void ExitToTest(j_common_ptr cinfo) {
 }
 
 void Quiet(j_common_ptr, int) {}
-
-fs::path AsPath(const std::u16string& p) { return fs::path(p); }
-
-#ifdef _WIN32
-// Removes a tree through "\\?\" paths, which the runtime's own remover does
-// not take, so that trees deeper than MAX_PATH go too.
-void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring path = folder + L"\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        DeleteFileW(path.c_str());
-      }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
-#endif
 
 }  // namespace
 
@@ -195,63 +161,6 @@ DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& bytes) {
   jpeg_destroy_decompress(&cinfo);
   d.ok = true;
   return d;
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::u16string& path) {
-  std::ifstream in(AsPath(path), std::ios::binary);
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool WriteBytes(const std::u16string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(AsPath(path), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
-std::u16string ReadUtf16File(const std::u16string& path) {
-  const std::vector<std::uint8_t> b = ReadBytes(path);
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < b.size(); i += 2) text += static_cast<char16_t>(b[i] | b[i + 1] << 8);
-  return text;
-}
-
-bool FileExists(const std::u16string& path) {
-  std::error_code ec;
-  return fs::exists(AsPath(path), ec);
-}
-
-ScratchFolder::ScratchFolder() {
-  std::random_device rd;
-  const fs::path base = fs::temp_directory_path();
-  for (;;) {
-    const fs::path p = base / ("korvane-test-" + std::to_string(rd()));
-    std::error_code ec;
-    if (fs::create_directory(p, ec)) {
-      path_ = p.u16string();
-      return;
-    }
-  }
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ec;
-#ifdef _WIN32
-  // Tests make trees deeper than MAX_PATH inside.
-  std::wstring whole(path_.begin(), path_.end());
-  for (wchar_t& c : whole)
-    if (c == L'/') c = L'\\';
-  if (whole.size() > 2 && whole[1] == L':') RemoveTree(L"\\\\?\\" + whole);
-  fs::remove_all(AsPath(path_), ec);  // whatever is left
-#else
-  fs::remove_all(AsPath(path_), ec);
-#endif
-}
-
-std::u16string ScratchFolder::MakeSubfolder(const std::u16string& name) const {
-  const std::u16string p = File(name);
-  std::error_code ec;
-  fs::create_directories(AsPath(p), ec);
-  return p;
 }
 
 std::u16string SamplePath(const char* fileName) {

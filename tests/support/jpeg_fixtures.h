@@ -1,5 +1,5 @@
-// Small JPEGs made in the test, files in a scratch folder, and decoding an
-// output back for inspection.
+// Small JPEGs made in the test, decoding an output back for inspection, and
+// where the samples and the reference outputs are.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +8,10 @@
 #include <vector>
 
 #include <jpeglib.h>
+
+// The fixtures are written to files and read back: their helpers come along.
+#include "support/files.h"
+#include "support/utf16_text.h"
 
 namespace korvane::testing {
 
@@ -64,28 +68,6 @@ struct DecodedJpeg {
 };
 
 DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& bytes);
-
-std::vector<std::uint8_t> ReadBytes(const std::u16string& path);
-bool WriteBytes(const std::u16string& path, const std::vector<std::uint8_t>& bytes);
-bool FileExists(const std::u16string& path);
-// A UTF-16LE file's code units (byte-order mark included); empty when missing.
-std::u16string ReadUtf16File(const std::u16string& path);
-
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes away.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::u16string& path() const { return path_; }
-  std::u16string File(const std::u16string& name) const { return path_ + u"/" + name; }
-  std::u16string MakeSubfolder(const std::u16string& name) const;
-
- private:
-  std::u16string path_;
-};
 
 std::u16string SamplePath(const char* fileName);
 std::u16string ReferencePath(const std::string& fileName);

@@ -15,6 +15,8 @@
 #include "history/history_file.h"
 #include "platform/platform.h"
 #include "resource_ids.h"
+#include "support/platform_hooks.h"
+#include "ui/modal_script.h"
 #include "ui/ui_fixture.h"
 
 namespace korvane::testing {
@@ -100,25 +102,19 @@ DialogView seen;
 // The photo of the entry the dialog showed: the earliest still under way.
 std::string ShownPhoto(char prefix) { return prefix + std::to_string(std::stoi(seen.index) - 1) + ".jpg"; }
 
-std::wstring ItemText(HWND dialog, int id) {
-  wchar_t text[400] = {};
-  GetDlgItemTextW(dialog, id, text, 400);
-  return text;
-}
-
 // Presses "中断" (or Esc) in the processing dialog once it shows entry 2 or later.
 HWND cancelTarget = nullptr;
 bool cancelWithEsc = false;
 void CALLBACK CancelAtSecondEntry(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND dialog = ProcessingDialogWindow();
   if (dialog == nullptr) return;
-  const std::wstring index = ItemText(dialog, IDC_PROGRESS_INDEX);
+  const std::wstring index = ControlText(dialog, IDC_PROGRESS_INDEX);
   if (index.empty() || index == L"0" || index == L"1") return;
   KillTimer(nullptr, timer);
   wchar_t title[64] = {};
   GetWindowTextW(dialog, title, 64);
-  seen = {ItemText(dialog, IDC_PROGRESS_INDEX), ItemText(dialog, IDC_PROGRESS_TOTAL),
-          ItemText(dialog, IDC_PROGRESS_FILE), ItemText(dialog, IDC_PROGRESS_SUMMARY), title};
+  seen = {ControlText(dialog, IDC_PROGRESS_INDEX), ControlText(dialog, IDC_PROGRESS_TOTAL),
+          ControlText(dialog, IDC_PROGRESS_FILE), ControlText(dialog, IDC_PROGRESS_SUMMARY), title};
   SaveScreenshot(cancelWithEsc ? "processing-esc" : "processing");
   HWND button = GetDlgItem(dialog, IDCANCEL);
   if (cancelWithEsc) {
@@ -179,7 +175,7 @@ platform::LocalTime TickingClock() {
 }
 
 TEST_F(DropTest, ADropWhileACancelledBatchFinishesWaitsForIt) {
-  platform::SetLocalTimeSourceForTesting(TickingClock);
+  const ScopedClock ticking(TickingClock);
   ASSERT_NE(Open(), nullptr);
   DropAndCancel(u'q', false);  // its worker is still converting the entry under way
   ASSERT_NE(cancelTarget, nullptr);
@@ -200,7 +196,6 @@ TEST_F(DropTest, ADropWhileACancelledBatchFinishesWaitsForIt) {
   }
   EXPECT_EQ(cancelled, 1);
   EXPECT_EQ(whole, 1);
-  platform::SetLocalTimeSourceForTesting(nullptr);
 }
 
 // After "中断" the window works again while the worker finishes its file: a

@@ -6,13 +6,17 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/live_preview.h"
 #include "effects/gray_level.h"
 #include "preview/preview_filter.h"
 #include "resource_ids.h"
+#include "support/preview_allocations.h"
 #include "ui/ui_fixture.h"
+#include "win32/scoped_win.h"
 
 namespace korvane::testing {
 namespace {
@@ -33,14 +37,12 @@ BITMAPINFO Format24(int side) {
 
 // Bitmap 145 as the resources hold it.
 Pixels SamplePixels() {
-  HBITMAP bitmap = static_cast<HBITMAP>(
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_SAMPLE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  const UniqueBitmap bitmap(static_cast<HBITMAP>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_SAMPLE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   Pixels bits(kSide * kSide * 3);
   BITMAPINFO f = Format24(kSide);
-  HDC screen = GetDC(nullptr);
-  EXPECT_EQ(GetDIBits(screen, bitmap, 0, kSide, bits.data(), &f, DIB_RGB_COLORS), kSide);
-  ReleaseDC(nullptr, screen);
-  DeleteObject(bitmap);
+  const WindowDC screen(nullptr);
+  EXPECT_EQ(GetDIBits(screen.get(), bitmap.get(), 0, kSide, bits.data(), &f, DIB_RGB_COLORS), kSide);
   return bits;
 }
 
@@ -72,27 +74,21 @@ Pixels Doubled(const Pixels& p, int side) {
 
 class LivePreviewTest : public MainWindowTest {
  protected:
-  void TearDown() override {
-    SetPreviewAllocationsFail(false);
-    MainWindowTest::TearDown();
-  }
   void Paint() { RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
   // The top-left side x side pixels of the client area, as on the screen.
   Pixels Screen(int side) const {
     SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     UpdateWindow(window_);
-    HDC dc = GetDC(window_);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, side, side);
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, side, side, dc, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
+    const WindowDC dc(window_);
+    const MemoryDC memory(dc.get());
+    const UniqueBitmap bitmap(CreateCompatibleBitmap(dc.get(), side, side));
+    {
+      const SelectionGuard selected(memory.get(), bitmap.get());
+      BitBlt(memory.get(), 0, 0, side, side, dc.get(), 0, 0, SRCCOPY);
+    }
     Pixels bits(static_cast<std::size_t>(side) * side * 3);
     BITMAPINFO f = Format24(side);
-    GetDIBits(memory, bitmap, 0, side, bits.data(), &f, DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window_, dc);
+    GetDIBits(memory.get(), bitmap.get(), 0, side, bits.data(), &f, DIB_RGB_COLORS);
     return bits;
   }
 };
@@ -152,7 +148,7 @@ TEST_F(LivePreviewTest, ScaleQualityViewAndRepaintsNeverRenderAgain) {
 }
 
 TEST_F(LivePreviewTest, ARenderingLeftOutForWantOfMemoryRunsAtTheNextPaint) {
-  SetPreviewAllocationsFail(true);
+  std::optional<ScopedPreviewAllocationsFail> shortOfMemory(std::in_place, true);
   ASSERT_NE(Open(), nullptr);
   Command(IDM_VIEW_COMPACT);
   Command(IDM_COLOR_NEGATIVE);
@@ -160,7 +156,7 @@ TEST_F(LivePreviewTest, ARenderingLeftOutForWantOfMemoryRunsAtTheNextPaint) {
   Paint();
   EXPECT_EQ(PreviewRenderCount(), renders);
   EXPECT_TRUE(Screen(kSide) == SamplePixels());  // drawn unprocessed
-  SetPreviewAllocationsFail(false);
+  shortOfMemory.reset();
   Paint();  // no option changed since
   EXPECT_EQ(PreviewRenderCount(), renders + 1);
   EXPECT_TRUE(Screen(kSide) == Expected(appState.currentSettings));

@@ -10,6 +10,7 @@
 #include "history/history_file.h"
 #include "resource_ids.h"
 #include "ui/ui_fixture.h"
+#include "win32/scoped_win.h"
 
 namespace korvane::testing {
 namespace {
@@ -179,9 +180,7 @@ COLORREF PixelOf(HBITMAP bitmap, int x, int y) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   unsigned char pixels[16 * 16 * 4] = {};
-  HDC dc = GetDC(nullptr);
-  GetDIBits(dc, bitmap, 0, 16, pixels, &info, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, dc);
+  GetDIBits(WindowDC(nullptr).get(), bitmap, 0, 16, pixels, &info, DIB_RGB_COLORS);
   const unsigned char* p = pixels + (y * 16 + x) * 4;  // B, G, R, 0
   return RGB(p[2], p[1], p[0]);
 }

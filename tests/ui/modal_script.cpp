@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "resource_ids.h"
+#include "win32/scoped_win.h"
 
 namespace korvane::testing {
 namespace {
@@ -111,8 +112,8 @@ std::wstring ItemText(HWND d, int list, int index) {
 }
 
 std::wstring ControlText(HWND d, int id) {
-  wchar_t text[64] = {};
-  GetDlgItemTextW(d, id, text, 64);
+  wchar_t text[400] = {};
+  GetDlgItemTextW(d, id, text, 400);
   return text;
 }
 
@@ -127,10 +128,8 @@ COLORREF ColourShownAt(HWND d, int control) {
   UpdateWindow(d);
   POINT p = CentreOf(GetDlgItem(d, control));
   ScreenToClient(d, &p);
-  HDC dc = GetDC(d);
-  const COLORREF c = GetPixel(dc, p.x, p.y);
-  ReleaseDC(d, dc);
-  return c;
+  const WindowDC dc(d);
+  return GetPixel(dc.get(), p.x, p.y);
 }
 
 bool MainWindowWaitsForRepaint() {

@@ -13,6 +13,7 @@
 #include "app/live_preview.h"
 #include "resource_ids.h"
 #include "ui/ui_fixture.h"
+#include "win32/scoped_win.h"
 
 namespace korvane::testing {
 namespace {
@@ -34,18 +35,17 @@ class PreviewPaintBench : public MainWindowTest {
  protected:
   // The time of each of kRuns DrawPreview calls; `change` runs before each.
   std::vector<double> Time(void (*change)(OutputSettings&)) {
-    HDC dc = GetDC(window_);
+    const WindowDC dc(window_);
     std::vector<double> ms;
     for (int i = 0; i < kRuns + 3; ++i) {  // the first three warm up
       change(appState.currentSettings);
       LARGE_INTEGER start, end;
       QueryPerformanceCounter(&start);
-      DrawPreview(dc);
+      DrawPreview(dc.get());
       GdiFlush();
       QueryPerformanceCounter(&end);
       if (i >= 3) ms.push_back(Milliseconds(end.QuadPart - start.QuadPart));
     }
-    ReleaseDC(window_, dc);
     return ms;
   }
 };

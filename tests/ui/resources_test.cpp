@@ -14,8 +14,12 @@
 
 #include "korvane_version.h"
 #include "resource_ids.h"
+#include "ui/modal_script.h"
+#include "win32/scoped_win.h"
 
 namespace {
+
+using korvane::testing::IsChecked;
 
 HINSTANCE Module() { return GetModuleHandleW(nullptr); }
 
@@ -550,8 +554,6 @@ HWND CreateQuietDialog(UINT id) {
   return CreateDialogParamW(Module(), MAKEINTRESOURCEW(id), nullptr, QuietDialog, 0);
 }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
 TEST(ResourcesTest, EveryDialogOpensWithItsControlsOfTheRightClasses) {
   for (const DialogSpec& want : kDialogs) {
     for (UINT id : {want.id, want.twin}) {
@@ -622,16 +624,16 @@ TEST(ResourcesTest, OutlineDialogRadioGroupsAreIndependent) {
     ASSERT_NE(dialog, nullptr);
     for (const auto& group : kGroups) CheckDlgButton(dialog, group[0], BST_CHECKED);
     SendDlgItemMessageW(dialog, kGroups[1][4], BM_CLICK, 0, 0);
-    EXPECT_TRUE(Checked(dialog, kGroups[0][0]));
-    EXPECT_FALSE(Checked(dialog, kGroups[1][0]));
-    EXPECT_TRUE(Checked(dialog, kGroups[1][4]));
-    EXPECT_TRUE(Checked(dialog, kGroups[2][0]));
+    EXPECT_TRUE(IsChecked(dialog, kGroups[0][0]));
+    EXPECT_FALSE(IsChecked(dialog, kGroups[1][0]));
+    EXPECT_TRUE(IsChecked(dialog, kGroups[1][4]));
+    EXPECT_TRUE(IsChecked(dialog, kGroups[2][0]));
     SendDlgItemMessageW(dialog, kGroups[2][5], BM_CLICK, 0, 0);
-    EXPECT_TRUE(Checked(dialog, kGroups[1][4]));
-    EXPECT_FALSE(Checked(dialog, kGroups[2][0]));
+    EXPECT_TRUE(IsChecked(dialog, kGroups[1][4]));
+    EXPECT_FALSE(IsChecked(dialog, kGroups[2][0]));
     // A check box toggles by itself.
     SendDlgItemMessageW(dialog, IDC_OS_OUTLINE_SMOOTHING, BM_CLICK, 0, 0);
-    EXPECT_TRUE(Checked(dialog, IDC_OS_OUTLINE_SMOOTHING));
+    EXPECT_TRUE(IsChecked(dialog, IDC_OS_OUTLINE_SMOOTHING));
     DestroyWindow(dialog);
   }
 }
@@ -684,15 +686,14 @@ TEST(ResourcesTest, SamplePictureIs220By220WithTwentyFourBits) {
     if (std::max({r, g, b}) - std::min({r, g, b}) > 40) ++colourful;
   }
   EXPECT_GT(colourful, 220 * 220 / 20);
-  HBITMAP bitmap = static_cast<HBITMAP>(
-      LoadImageW(Module(), MAKEINTRESOURCEW(IDB_SAMPLE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  ASSERT_NE(bitmap, nullptr);
+  const korvane::UniqueBitmap bitmap(static_cast<HBITMAP>(
+      LoadImageW(Module(), MAKEINTRESOURCEW(IDB_SAMPLE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  ASSERT_NE(bitmap.get(), nullptr);
   BITMAP info{};
-  GetObjectW(bitmap, sizeof info, &info);
+  GetObjectW(bitmap.get(), sizeof info, &info);
   EXPECT_EQ(info.bmWidth, 220);
   EXPECT_EQ(info.bmHeight, 220);
   EXPECT_EQ(info.bmBitsPixel, 24);
-  DeleteObject(bitmap);
 }
 
 TEST(ResourcesTest, SwatchTemplateIsGreyEdgedFourBitSixteenBySixteen) {

@@ -10,17 +10,15 @@
 #include "batch/win32/processing_dialog.h"
 #include "resource_ids.h"
 #include "ui/png_file.h"
+#include "win32/scoped_win.h"
 
 namespace korvane::testing {
-namespace {
 
 std::wstring LoadText(UINT id) {
   wchar_t buffer[100] = {};
   LoadStringW(GetModuleHandleW(nullptr), id, buffer, 100);
   return buffer;
 }
-
-}  // namespace
 
 void MainWindowTest::SetUp() {
   wchar_t dir[MAX_PATH];
@@ -86,13 +84,14 @@ void MainWindowTest::Pump() {
 
 bool SaveScreenshot(const std::string& name) {
   std::filesystem::create_directories(KORVANE_SHOTS_DIR);
-  HDC screen = GetDC(nullptr);
+  const WindowDC screen(nullptr);
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
+  const MemoryDC memory(screen.get());
+  const UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), w, h));
+  {
+    const SelectionGuard selected(memory.get(), bitmap.get());
+    BitBlt(memory.get(), 0, 0, w, h, screen.get(), 0, 0, SRCCOPY);
+  }
   BITMAPINFOHEADER info{};
   info.biSize = sizeof info;
   info.biWidth = w;
@@ -101,10 +100,7 @@ bool SaveScreenshot(const std::string& name) {
   info.biBitCount = 24;
   const int stride = (w * 3 + 3) & ~3;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * h);
-  GetDIBits(memory, bitmap, 0, h, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  GetDIBits(memory.get(), bitmap.get(), 0, h, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
 
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
   for (int y = 0; y < h; ++y)

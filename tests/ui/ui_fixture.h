@@ -14,6 +14,9 @@
 
 namespace korvane::testing {
 
+// A string of the program's string table.
+std::wstring LoadText(UINT id);
+
 // Writes the whole screen (the Wine desktop) as KORVANE_SHOTS_DIR/NAME.png.
 bool SaveScreenshot(const std::string& name);
 
