@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <iterator>
 
 #include "resource_ids.h"
+#include "settings/output_settings.h"
 
 namespace korvane {
 
@@ -38,6 +40,18 @@ inline constexpr UINT kVignetteColorItems[] = {IDM_VIGNETTE_NONE, IDM_VIGNETTE_W
                                                IDM_VIGNETTE_CUSTOM};
 inline constexpr UINT kShapeItems[] = {IDM_SHAPE_FRAME, IDM_SHAPE_OUTER, IDM_SHAPE_INNER};
 inline constexpr UINT kThicknessItems[] = {IDM_THICKNESS_THIN, IDM_THICKNESS_MEDIUM, IDM_THICKNESS_THICK};
+
+// One item for each value of each option.
+static_assert(std::size(kScaleItems) == kScaleCount, "an item for each scale");
+static_assert(std::size(kQualityItems) == kQualityCount, "an item for each quality");
+static_assert(std::size(kContrastItems) == kContrastModeCount, "an item for each contrast");
+static_assert(std::size(kBlurItems) == kBlurModeCount, "an item for each blur");
+static_assert(std::size(kColorItems) == kColorModeCount, "an item for each colour mode");
+static_assert(std::size(kRotationItems) == kRotationModeCount, "an item for each turn");
+static_assert(std::size(kEffectItems) == kSpecialEffectCount, "an item for each effect");
+static_assert(std::size(kVignetteColorItems) == kVignetteColorCount, "an item for each vignette colour");
+static_assert(std::size(kShapeItems) == kVignetteShapeCount, "an item for each shape");
+static_assert(std::size(kThicknessItems) == kVignetteThicknessCount, "an item for each thickness");
 
 template <std::size_t N>
 constexpr MenuGroup Group(const UINT (&items)[N], int fallback) {

@@ -16,29 +16,73 @@ struct Name {
 
 // English names in the spirit of the English menu; several may share a value.
 // The scale is a fraction or its denominator, never an index: "2" is 1/2.
-const Name kScaleNames[] = {{u"1/1", 0}, {u"1", 0}, {u"1/2", 1}, {u"2", 1},
-                            {u"1/4", 2}, {u"4", 2}, {u"1/8", 3}, {u"8", 3}};
-const Name kColorNames[] = {
-    {u"original", 0}, {u"vivid1", 1}, {u"vivid2", 2}, {u"vivid3", 3}, {u"vivid4", 4},
-    {u"fade1", 5}, {u"fade2", 6}, {u"fade3", 7}, {u"fade4", 8}, {u"natural-sepia", 9},
-    {u"blue-sepia", 10}, {u"sepia1", 11}, {u"sepia2", 12}, {u"sepia3", 13}, {u"mono", 14},
-    {u"mono-color", 14}, {u"negative", 15}, {u"grayscale", 16}, {u"greyscale", 16},
-    {u"gray", 16}, {u"grey", 16}};
-const Name kContrastNames[] = {{u"original", 0}, {u"auto", 1}, {u"level1", 2}, {u"level2", 3},
-                               {u"level3", 4}, {u"level4", 5}, {u"level5", 6}, {u"level6", 7}};
-const Name kBlurNames[] = {{u"none", 0}, {u"soft-focus", 1}, {u"super-soft-focus", 2},
-                           {u"light", 3}, {u"medium", 4}, {u"strong", 5}};
-const Name kRotationNames[] = {
-    {u"none", 0}, {u"cw", 1}, {u"clockwise", 1}, {u"right", 1}, {u"ccw", 2},
-    {u"counter-clockwise", 2}, {u"left", 2}, {u"180", 3}, {u"flip-h", 4},
-    {u"mirror", 4}, {u"horizontal", 4}, {u"flip-v", 5}, {u"vertical", 5}};
-const Name kShapeNames[] = {{u"frame", 0}, {u"outer", 1}, {u"outer-ellipse", 1},
-                            {u"inner", 2}, {u"inner-ellipse", 2}};
-const Name kThicknessNames[] = {{u"thin", 0}, {u"medium", 1}, {u"thick", 2}};
-const Name kEffectNames[] = {{u"none", 0}, {u"outline-shadow", 1}};
-const Name kFillNames[] = {{u"original", 0}, {u"none", 0}, {u"white", 1}, {u"black", 2},
-                           {u"custom", 3}, {u"random-vivid", 4}, {u"random-pale", 5}};
-const Name kViewNames[] = {{u"large", 0}, {u"compact", 1}};
+constexpr Name kScaleNames[] = {{u"1/1", 0}, {u"1", 0}, {u"1/2", 1}, {u"2", 1},
+                                {u"1/4", 2}, {u"4", 2}, {u"1/8", 3}, {u"8", 3}};
+constexpr Name kColorNames[] = {
+    {u"original", kColorOriginal}, {u"vivid1", kColorVivid1}, {u"vivid2", kColorVivid2},
+    {u"vivid3", kColorVivid3}, {u"vivid4", kColorVivid4}, {u"fade1", kColorFade1},
+    {u"fade2", kColorFade2}, {u"fade3", kColorFade3}, {u"fade4", kColorFade4},
+    {u"natural-sepia", kColorNaturalSepia}, {u"blue-sepia", kColorBlueSepia},
+    {u"sepia1", kColorSepia1}, {u"sepia2", kColorSepia2}, {u"sepia3", kColorSepia3},
+    {u"mono", kColorMono}, {u"mono-color", kColorMono}, {u"negative", kColorNegative},
+    {u"grayscale", kColorGrayscale}, {u"greyscale", kColorGrayscale}, {u"gray", kColorGrayscale},
+    {u"grey", kColorGrayscale}};
+constexpr Name kContrastNames[] = {
+    {u"original", kContrastOriginal}, {u"auto", kContrastAuto}, {u"level1", kContrastLevel1},
+    {u"level2", kContrastLevel2},     {u"level3", kContrastLevel3}, {u"level4", kContrastLevel4},
+    {u"level5", kContrastLevel5},     {u"level6", kContrastLevel6}};
+constexpr Name kBlurNames[] = {{u"none", kBlurNone},   {u"soft-focus", kBlurSoftFocus},
+                               {u"super-soft-focus", kBlurSuperSoftFocus},
+                               {u"light", kBlurLight}, {u"medium", kBlurMedium},
+                               {u"strong", kBlurStrong}};
+constexpr Name kRotationNames[] = {
+    {u"none", kRotateNone},       {u"cw", kRotateClockwise},
+    {u"clockwise", kRotateClockwise}, {u"right", kRotateClockwise},
+    {u"ccw", kRotateCounterClockwise}, {u"counter-clockwise", kRotateCounterClockwise},
+    {u"left", kRotateCounterClockwise}, {u"180", kRotate180},
+    {u"flip-h", kFlipHorizontal}, {u"mirror", kFlipHorizontal},
+    {u"horizontal", kFlipHorizontal}, {u"flip-v", kFlipVertical},
+    {u"vertical", kFlipVertical}};
+constexpr Name kShapeNames[] = {{u"frame", kShapeFrame},
+                                {u"outer", kShapeOuterEllipse}, {u"outer-ellipse", kShapeOuterEllipse},
+                                {u"inner", kShapeInnerEllipse}, {u"inner-ellipse", kShapeInnerEllipse}};
+constexpr Name kThicknessNames[] = {
+    {u"thin", kThicknessThin}, {u"medium", kThicknessMedium}, {u"thick", kThicknessThick}};
+constexpr Name kEffectNames[] = {{u"none", kEffectNone}, {u"outline-shadow", kEffectOutlineShadow}};
+constexpr Name kFillNames[] = {{u"original", kFillOriginal}, {u"none", kFillOriginal},
+                               {u"white", kFillWhite},       {u"black", kFillBlack},
+                               {u"custom", kFillCustom},     {u"random-vivid", kFillRandomVivid},
+                               {u"random-pale", kFillRandomPale}};
+constexpr Name kViewNames[] = {{u"large", 0}, {u"compact", 1}};
+
+// The values 0..count-1 that an option takes, and the stretch of the
+// program's labels for them (base < 0: it has none).
+constexpr OptionStretch Unlabelled(int count) { return {-1, count}; }
+constexpr OptionStretch kScaleValues = Unlabelled(kScaleCount);
+constexpr OptionStretch kFillValues = Unlabelled(kFillChoiceCount);
+constexpr OptionStretch kViewValues = Unlabelled(2);  // compactView is a flag
+
+// True when `names` name every value from 0 to count - 1, in that order, and
+// nothing else: NameList lists the first name of each value.
+template <std::size_t N>
+constexpr bool NamesEachValue(const Name (&names)[N], OptionStretch values) {
+  int next = 0;
+  for (const Name& n : names) {
+    if (n.value == next) ++next;
+    else if (n.value != next - 1) return false;
+  }
+  return next == values.count;
+}
+static_assert(NamesEachValue(kScaleNames, kScaleValues), "a name for each scale");
+static_assert(NamesEachValue(kColorNames, kColorModeLabels), "a name for each colour mode");
+static_assert(NamesEachValue(kContrastNames, kContrastLabels), "a name for each contrast");
+static_assert(NamesEachValue(kBlurNames, kBlurLabels), "a name for each blur");
+static_assert(NamesEachValue(kRotationNames, kRotationLabels), "a name for each turn");
+static_assert(NamesEachValue(kShapeNames, kVignetteShapeLabels), "a name for each shape");
+static_assert(NamesEachValue(kThicknessNames, kVignetteThicknessLabels), "a name for each thickness");
+static_assert(NamesEachValue(kEffectNames, kSpecialEffectLabels), "a name for each effect");
+static_assert(NamesEachValue(kFillNames, kFillValues), "a name for each fill");
+static_assert(NamesEachValue(kViewNames, kViewValues), "a name for each view");
 
 bool ParseIndex(const std::u16string& text, int count, int* value) {
   if (text.empty() || text.size() > 3) return false;
@@ -65,17 +109,17 @@ std::u16string NameList(const Name (&names)[N]) {
   return list;
 }
 
-// An English name, the program's label (labelBase < 0: none) or, with
+// An English name, the program's label (when `values` has labels) or, with
 // `byIndex`, an index.
 template <std::size_t N>
-bool ParseChoice(const std::u16string& text, const Name (&names)[N], int labelBase, int count,
-                 int* value, bool byIndex = true) {
+bool ParseChoice(const std::u16string& text, const Name (&names)[N], OptionStretch values, int* value,
+                 bool byIndex = true) {
   for (const Name& n : names)
     if (EqualsIgnoringAsciiCase(text, n.text)) return (*value = n.value), true;
-  if (labelBase >= 0)
-    for (int i = 0; i < count; ++i)
-      if (EqualsIgnoringAsciiCase(text, OptionLabel(labelBase, count, i))) return (*value = i), true;
-  return byIndex && ParseIndex(text, count, value);
+  if (values.base >= 0)
+    for (int i = 0; i < values.count; ++i)
+      if (EqualsIgnoringAsciiCase(text, OptionLabel(values, i))) return (*value = i), true;
+  return byIndex && ParseIndex(text, values.count, value);
 }
 
 // Only the quality values themselves: an index would read "10" two ways.
@@ -128,12 +172,11 @@ bool ParseVignette(const std::u16string& text, Change* change, std::u16string* e
     return false;
   }
   if (parts.size() > 1 &&
-      !ParseChoice(parts[1], kShapeNames, kVignetteShapeLabelBase, kVignetteShapeCount, &shape)) {
+      !ParseChoice(parts[1], kShapeNames, kVignetteShapeLabels, &shape)) {
     *error = u"--vignette: unknown shape \"" + parts[1] + u"\" (" + NameList(kShapeNames) + u")";
     return false;
   }
-  if (parts.size() > 2 && !ParseChoice(parts[2], kThicknessNames, kVignetteThicknessLabelBase,
-                                       kVignetteThicknessCount, &thickness)) {
+  if (parts.size() > 2 && !ParseChoice(parts[2], kThicknessNames, kVignetteThicknessLabels, &thickness)) {
     *error = u"--vignette: unknown thickness \"" + parts[2] + u"\" (" +
              NameList(kThicknessNames) + u")";
     return false;
@@ -145,6 +188,31 @@ bool ParseVignette(const std::u16string& text, Change* change, std::u16string* e
     if (thickness >= 0) s.vignetteThickness = thickness;
   };
   return true;
+}
+
+struct NamedLayer {
+  const char16_t* name;
+  LayerFields fields;
+};
+constexpr NamedLayer kNamedLayers[] = {{u"outline", kOutlineLayer}, {u"shadow", kShadowLayer}};
+
+// Hands the field that `key` names in one of the layers to the reader of its
+// kind; false when `key` names none.
+template <typename FillOf, typename ColorOf, typename LevelOf, typename FlagOf>
+bool LayerKey(const std::u16string& key, FillOf& fillOf, ColorOf& colorOf, LevelOf& levelOf, FlagOf& flagOf) {
+  for (const NamedLayer& layer : kNamedLayers) {
+    const std::u16string name = layer.name;
+    const LayerFields& l = layer.fields;
+    if (key == name) fillOf(l.fill.choice);
+    else if (key == name + u"-color") colorOf(l.fill.rgb);
+    else if (key == name + u"-level") levelOf(l.level);
+    else if (key == name + u"-grouping") flagOf(l.grouping);
+    else if (key == name + u"-smoothing") flagOf(l.smoothing);
+    else if (key == name + u"-before-blur") flagOf(l.beforeBlur);
+    else continue;
+    return true;
+  }
+  return false;
 }
 
 // KEY=VALUE[,KEY=VALUE...] over the outline-and-shadow parameters.
@@ -161,7 +229,7 @@ bool ParseOutlineShadow(const std::u16string& text, std::vector<Change>* changes
     bool ok = true;
     Change c;
     auto fillOf = [&](std::int32_t OutlineShadowSettings::*field) {
-      ok = ParseChoice(value, kFillNames, -1, kFillChoiceCount, &fill);
+      ok = ParseChoice(value, kFillNames, kFillValues, &fill);
       c = [field, fill](OutputSettings& s) { s.outlineShadow.*field = fill; };
     };
     auto colorOf = [&](ColorRef OutlineShadowSettings::*field) {
@@ -176,24 +244,14 @@ bool ParseOutlineShadow(const std::u16string& text, std::vector<Change>* changes
       ok = ParseFlag(value, &flag);
       c = [field, flag](OutputSettings& s) { s.outlineShadow.*field = flag; };
     };
-    if (key == u"background") fillOf(&OutlineShadowSettings::background);
-    else if (key == u"background-color") colorOf(&OutlineShadowSettings::backgroundRgb);
-    else if (key == u"outline") fillOf(&OutlineShadowSettings::outline);
-    else if (key == u"outline-color") colorOf(&OutlineShadowSettings::outlineRgb);
-    else if (key == u"outline-level") levelOf(&OutlineShadowSettings::outlineLevel);
-    else if (key == u"outline-grouping") flagOf(&OutlineShadowSettings::outlineGrouping);
-    else if (key == u"outline-smoothing") flagOf(&OutlineShadowSettings::outlineSmoothing);
-    else if (key == u"outline-before-blur") flagOf(&OutlineShadowSettings::outlineBeforeBlur);
-    else if (key == u"shadow") fillOf(&OutlineShadowSettings::shadow);
-    else if (key == u"shadow-color") colorOf(&OutlineShadowSettings::shadowRgb);
-    else if (key == u"shadow-level") levelOf(&OutlineShadowSettings::shadowLevel);
-    else if (key == u"shadow-grouping") flagOf(&OutlineShadowSettings::shadowGrouping);
-    else if (key == u"shadow-smoothing") flagOf(&OutlineShadowSettings::shadowSmoothing);
-    else if (key == u"shadow-before-blur") flagOf(&OutlineShadowSettings::shadowBeforeBlur);
+    // Each layer's keys are its name and the name with a suffix per field.
+    bool known = true;
+    if (key == u"background") fillOf(kBackgroundFill.choice);
+    else if (key == u"background-color") colorOf(kBackgroundFill.rgb);
     else if (key == u"outline-under-shadow") flagOf(&OutlineShadowSettings::outlineUnderShadow);
-    else if (key == u"shadow-takes-outline-color")
-      flagOf(&OutlineShadowSettings::shadowTakesOutlineColor);
-    else {
+    else if (key == u"shadow-takes-outline-color") flagOf(&OutlineShadowSettings::shadowTakesOutlineColor);
+    else known = LayerKey(key, fillOf, colorOf, levelOf, flagOf);
+    if (!known) {
       *error = u"--outline-shadow: unknown parameter \"" + key + u"\"";
       return false;
     }
@@ -265,13 +323,14 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
       *error = arg + u" takes no value, got \"" + value + u"\"";
       return false;
     };
-    auto choice = [&](const auto& names, int labelBase, int count, std::int32_t OutputSettings::*field,
+    auto choice = [&](const auto& names, OptionStretch values, std::int32_t OutputSettings::*field,
                       bool byIndex = true) {
       if (!takeValue()) return false;
       int v = 0;
-      if (!ParseChoice(value, names, labelBase, count, &v, byIndex)) {
+      if (!ParseChoice(value, names, values, &v, byIndex)) {
         *error = arg + u": unknown value \"" + value + u"\" (" + NameList(names) +
-                 (byIndex ? u", or an index from 0 to " + DecimalText(count - 1) : std::u16string()) + u")";
+                 (byIndex ? u", or an index from 0 to " + DecimalText(values.count - 1) : std::u16string()) +
+                 u")";
         return false;
       }
       options->changes.push_back([field, v](OutputSettings& s) { s.*field = v; });
@@ -307,18 +366,17 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
       }
       options->jobs = static_cast<std::uint32_t>(jobs);
     } else if (arg == u"--scale") {
-      ok = choice(kScaleNames, -1, kScaleCount, &OutputSettings::scale, false);
+      ok = choice(kScaleNames, kScaleValues, &OutputSettings::scale, false);
     } else if (arg == u"--color" || arg == u"--colour") {
-      ok = choice(kColorNames, kColorModeLabelBase, kColorModeCount, &OutputSettings::colorMode);
+      ok = choice(kColorNames, kColorModeLabels, &OutputSettings::colorMode);
     } else if (arg == u"--contrast") {
-      ok = choice(kContrastNames, kContrastLabelBase, kContrastModeCount, &OutputSettings::contrast);
+      ok = choice(kContrastNames, kContrastLabels, &OutputSettings::contrast);
     } else if (arg == u"--blur") {
-      ok = choice(kBlurNames, kBlurLabelBase, kBlurModeCount, &OutputSettings::blur);
+      ok = choice(kBlurNames, kBlurLabels, &OutputSettings::blur);
     } else if (arg == u"--rotate") {
-      ok = choice(kRotationNames, kRotationLabelBase, kRotationModeCount, &OutputSettings::rotation);
+      ok = choice(kRotationNames, kRotationLabels, &OutputSettings::rotation);
     } else if (arg == u"--effect") {
-      ok = choice(kEffectNames, kSpecialEffectLabelBase, kSpecialEffectCount,
-                  &OutputSettings::specialEffect);
+      ok = choice(kEffectNames, kSpecialEffectLabels, &OutputSettings::specialEffect);
     } else if (arg == u"--quality") {
       int q = 0;
       ok = takeValue();
@@ -344,7 +402,7 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
     } else if (arg == u"--view") {
       int v = 0;
       ok = takeValue();
-      if (ok && !ParseChoice(value, kViewNames, -1, 2, &v)) {
+      if (ok && !ParseChoice(value, kViewNames, kViewValues, &v)) {
         *error = u"--view: expected compact or large";
         ok = false;
       }

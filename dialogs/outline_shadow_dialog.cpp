@@ -23,12 +23,11 @@ struct Session {
   Params backup;  // the parameters as they were when the dialog opened, for Cancel
 };
 
-// One fill group: its six radio buttons in FillChoice order, its choice, its
-// custom colour and the placeholder of that colour's swatch.
+// One fill group: its six radio buttons in FillChoice order, its fields and
+// the placeholder of its custom colour's swatch.
 struct FillGroup {
   int radios[kFillChoiceCount];
-  std::int32_t Params::*choice;
-  ColorRef Params::*rgb;
+  FillFields fields;
   int swatch;
 };
 
@@ -36,13 +35,13 @@ struct FillGroup {
 const FillGroup kGroups[] = {
     {{IDC_OS_BACKGROUND_ORIGINAL, IDC_OS_BACKGROUND_WHITE, IDC_OS_BACKGROUND_BLACK, IDC_OS_BACKGROUND_CUSTOM,
       IDC_OS_BACKGROUND_RANDOM_VIVID, IDC_OS_BACKGROUND_RANDOM_PALE},
-     &Params::background, &Params::backgroundRgb, IDC_OS_BACKGROUND_SWATCH},
+     kBackgroundFill, IDC_OS_BACKGROUND_SWATCH},
     {{IDC_OS_OUTLINE_NONE, IDC_OS_OUTLINE_WHITE, IDC_OS_OUTLINE_BLACK, IDC_OS_OUTLINE_CUSTOM,
       IDC_OS_OUTLINE_RANDOM_VIVID, IDC_OS_OUTLINE_RANDOM_PALE},
-     &Params::outline, &Params::outlineRgb, IDC_OS_OUTLINE_SWATCH},
+     kOutlineLayer.fill, IDC_OS_OUTLINE_SWATCH},
     {{IDC_OS_SHADOW_NONE, IDC_OS_SHADOW_WHITE, IDC_OS_SHADOW_BLACK, IDC_OS_SHADOW_CUSTOM,
       IDC_OS_SHADOW_RANDOM_VIVID, IDC_OS_SHADOW_RANDOM_PALE},
-     &Params::shadow, &Params::shadowRgb, IDC_OS_SHADOW_SWATCH},
+     kShadowLayer.fill, IDC_OS_SHADOW_SWATCH},
 };
 
 struct CheckBox {
@@ -50,16 +49,49 @@ struct CheckBox {
   std::uint8_t Params::*flag;
 };
 
+// The two boxes under the background group.
 const CheckBox kCheckBoxes[] = {
     {IDC_OS_OUTLINE_UNDER_SHADOW, &Params::outlineUnderShadow},
     {IDC_OS_SHADOW_TAKES_OUTLINE_COLOR, &Params::shadowTakesOutlineColor},
-    {IDC_OS_OUTLINE_GROUPING, &Params::outlineGrouping},
-    {IDC_OS_OUTLINE_SMOOTHING, &Params::outlineSmoothing},
-    {IDC_OS_OUTLINE_BEFORE_BLUR, &Params::outlineBeforeBlur},
-    {IDC_OS_SHADOW_GROUPING, &Params::shadowGrouping},
-    {IDC_OS_SHADOW_SMOOTHING, &Params::shadowSmoothing},
-    {IDC_OS_SHADOW_BEFORE_BLUR, &Params::shadowBeforeBlur},
 };
+
+// The level slider, its value text and the three check boxes of one layer.
+struct LayerControls {
+  LayerFields fields;
+  int slider;
+  int levelText;
+  CheckBox boxes[3];
+};
+
+constexpr LayerControls Controls(const LayerFields& fields, int slider, int levelText, int groupingBox,
+                                 int smoothingBox, int beforeBlurBox) {
+  return {fields,
+          slider,
+          levelText,
+          {{groupingBox, fields.grouping}, {smoothingBox, fields.smoothing}, {beforeBlurBox, fields.beforeBlur}}};
+}
+
+const LayerControls kLayers[] = {
+    Controls(kOutlineLayer, IDC_OS_OUTLINE_LEVEL, IDC_OS_OUTLINE_LEVEL_TEXT, IDC_OS_OUTLINE_GROUPING,
+             IDC_OS_OUTLINE_SMOOTHING, IDC_OS_OUTLINE_BEFORE_BLUR),
+    Controls(kShadowLayer, IDC_OS_SHADOW_LEVEL, IDC_OS_SHADOW_LEVEL_TEXT, IDC_OS_SHADOW_GROUPING,
+             IDC_OS_SHADOW_SMOOTHING, IDC_OS_SHADOW_BEFORE_BLUR),
+};
+
+// The check box `id`, under the background group or in a layer; nullptr for
+// any other control.
+const CheckBox* CheckBoxOf(int id) {
+  for (const CheckBox& box : kCheckBoxes)
+    if (box.id == id) return &box;
+  for (const LayerControls& layer : kLayers)
+    for (const CheckBox& box : layer.boxes)
+      if (box.id == id) return &box;
+  return nullptr;
+}
+
+void ShowCheckBox(HWND dialog, const CheckBox& box, const Params& p) {
+  CheckDlgButton(dialog, box.id, p.*box.flag ? BST_CHECKED : BST_UNCHECKED);
+}
 
 // Absent before WM_INITDIALOG has stored it.
 Session* SessionOf(HWND dialog) { return reinterpret_cast<Session*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
@@ -73,31 +105,32 @@ void SetSlider(HWND dialog, int id, int level) {
 }
 
 void SetSlidersAndBoxes(HWND dialog, const Params& p) {
-  SetSlider(dialog, IDC_OS_OUTLINE_LEVEL, p.outlineLevel);
-  SetSlider(dialog, IDC_OS_SHADOW_LEVEL, p.shadowLevel);
-  for (const CheckBox& box : kCheckBoxes)
-    CheckDlgButton(dialog, box.id, p.*box.flag ? BST_CHECKED : BST_UNCHECKED);
+  for (const LayerControls& layer : kLayers) SetSlider(dialog, layer.slider, p.*layer.fields.level);
+  for (const CheckBox& box : kCheckBoxes) ShowCheckBox(dialog, box, p);
+  for (const LayerControls& layer : kLayers)
+    for (const CheckBox& box : layer.boxes) ShowCheckBox(dialog, box, p);
 }
 
 void SetRadios(HWND dialog, const Params& p) {
   for (const FillGroup& group : kGroups) {
     for (int id : group.radios) CheckDlgButton(dialog, id, BST_UNCHECKED);
-    const int choice = p.*group.choice;
+    const int choice = p.*group.fields.choice;
     CheckDlgButton(dialog, group.radios[choice >= 1 && choice < kFillChoiceCount ? choice : 0], BST_CHECKED);
   }
 }
 
 void SetValueTexts(HWND dialog, const Params& p) {
-  wchar_t text[16];
-  std::swprintf(text, 16, L"%d", static_cast<int>(p.outlineLevel));
-  SetDlgItemTextW(dialog, IDC_OS_OUTLINE_LEVEL_TEXT, text);
-  std::swprintf(text, 16, L"%d", static_cast<int>(p.shadowLevel));
-  SetDlgItemTextW(dialog, IDC_OS_SHADOW_LEVEL_TEXT, text);
+  for (const LayerControls& layer : kLayers) {
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%d", static_cast<int>(p.*layer.fields.level));
+    SetDlgItemTextW(dialog, layer.levelText, text);
+  }
 }
 
 void OnPaint(HWND dialog, const Params& p) {
   const PaintDC paint(dialog);
-  for (const FillGroup& group : kGroups) DrawSwatch(paint.get(), GetDlgItem(dialog, group.swatch), p.*group.rgb);
+  for (const FillGroup& group : kGroups)
+    DrawSwatch(paint.get(), GetDlgItem(dialog, group.swatch), p.*group.fields.rgb);
 }
 
 // A click on a swatch picks its group's colour and chooses "カスタム",
@@ -107,8 +140,8 @@ void OnLeftButton(HWND dialog, LPARAM position, Params& p) {
   ClientToScreen(dialog, &point);
   for (const FillGroup& group : kGroups) {
     if (!IsOverPlaceholder(GetDlgItem(dialog, group.swatch), point)) continue;
-    PickColor(dialog, p.*group.rgb, outlineCustomColors);
-    p.*group.choice = kFillCustom;
+    PickColor(dialog, p.*group.fields.rgb, outlineCustomColors);
+    p.*group.fields.choice = kFillCustom;
     return;
   }
 }
@@ -118,18 +151,16 @@ bool OnButton(HWND dialog, int id, Params& p) {
   for (const FillGroup& group : kGroups)
     for (int choice = 0; choice < kFillChoiceCount; ++choice)
       if (group.radios[choice] == id) {
-        p.*group.choice = choice;
+        p.*group.fields.choice = choice;
         return true;
       }
-  for (const CheckBox& box : kCheckBoxes)
-    if (box.id == id) {
-      p.*box.flag ^= 1;
-      // The box toggled by itself; this keeps it with the flag even when
-      // the notification came without a click.
-      CheckDlgButton(dialog, id, p.*box.flag ? BST_CHECKED : BST_UNCHECKED);
-      return true;
-    }
-  return false;
+  const CheckBox* box = CheckBoxOf(id);
+  if (box == nullptr) return false;
+  p.*box->flag ^= 1;
+  // The box toggled by itself; this keeps it with the flag even when the
+  // notification came without a click.
+  ShowCheckBox(dialog, *box, p);
+  return true;
 }
 
 int SliderPosition(HWND dialog, int id) {
@@ -153,8 +184,7 @@ void OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, Params& 
       return;
     }
     case WM_HSCROLL:
-      p.outlineLevel = SliderPosition(dialog, IDC_OS_OUTLINE_LEVEL);
-      p.shadowLevel = SliderPosition(dialog, IDC_OS_SHADOW_LEVEL);
+      for (const LayerControls& layer : kLayers) p.*layer.fields.level = SliderPosition(dialog, layer.slider);
       SetValueTexts(dialog, p);
       return;
     case WM_LBUTTONDOWN:

@@ -25,32 +25,40 @@ Session* SessionOf(HWND dialog) { return reinterpret_cast<Session*>(GetWindowLon
 OutputSettings& Settings(HWND dialog) { return *SessionOf(dialog)->settings; }
 void RedrawPreview(HWND dialog) { SessionOf(dialog)->host.RedrawPreview(); }
 
-// One drop-down list: item i is value i of its field. The vignette colour
-// list has no field of its own; its value is VignetteChoice.
+// The items of a list of numbers: value i shows as values[i] in `format`.
+struct NumberItems {
+  const int* values;
+  int count;
+  const wchar_t* format;
+};
+
+const NumberItems kScaleItems = {scaleDenominators, kScaleCount, L"1/%d"};
+const NumberItems kQualityItems = {qualityValues, kQualityCount, L"%d"};
+
+// One drop-down list: item i is value i of its field, shown by its label in
+// `labels` or, without labels, as a number. The vignette colour list has no
+// field of its own; its value is VignetteChoice.
 struct OptionList {
   int id;
   std::int32_t OutputSettings::*field;
-  int count;
-  const char16_t* (*label)(int);  // nullptr: the items are numbers
-  const int* numbers;
-  const wchar_t* numberFormat;
+  const OptionStretch* labels;
+  const NumberItems* numbers;
   bool shownInPreview;
 };
 
+int ItemCount(const OptionList& list) { return list.labels != nullptr ? list.labels->count : list.numbers->count; }
+
 const OptionList kLists[] = {
-    {IDC_OPT_SCALE, &OutputSettings::scale, kScaleCount, nullptr, scaleDenominators, L"1/%d", false},
-    {IDC_OPT_CONTRAST, &OutputSettings::contrast, kContrastModeCount, ContrastLabel, nullptr, nullptr, true},
-    {IDC_OPT_COLOR_MODE, &OutputSettings::colorMode, kColorModeCount, ColorModeLabel, nullptr, nullptr, true},
-    {IDC_OPT_ROTATION, &OutputSettings::rotation, kRotationModeCount, RotationLabel, nullptr, nullptr, true},
-    {IDC_OPT_BLUR, &OutputSettings::blur, kBlurModeCount, BlurLabel, nullptr, nullptr, true},
-    {IDC_OPT_VIGNETTE_COLOR, nullptr, kVignetteColorCount, VignetteColorLabel, nullptr, nullptr, true},
-    {IDC_OPT_VIGNETTE_SHAPE, &OutputSettings::vignetteShape, kVignetteShapeCount, VignetteShapeLabel, nullptr,
-     nullptr, true},
-    {IDC_OPT_VIGNETTE_THICKNESS, &OutputSettings::vignetteThickness, kVignetteThicknessCount,
-     VignetteThicknessLabel, nullptr, nullptr, true},
-    {IDC_OPT_QUALITY, &OutputSettings::quality, kQualityCount, nullptr, qualityValues, L"%d", false},
-    {IDC_OPT_SPECIAL_EFFECT, &OutputSettings::specialEffect, kSpecialEffectCount, SpecialEffectLabel, nullptr,
-     nullptr, true},
+    {IDC_OPT_SCALE, &OutputSettings::scale, nullptr, &kScaleItems, false},
+    {IDC_OPT_CONTRAST, &OutputSettings::contrast, &kContrastLabels, nullptr, true},
+    {IDC_OPT_COLOR_MODE, &OutputSettings::colorMode, &kColorModeLabels, nullptr, true},
+    {IDC_OPT_ROTATION, &OutputSettings::rotation, &kRotationLabels, nullptr, true},
+    {IDC_OPT_BLUR, &OutputSettings::blur, &kBlurLabels, nullptr, true},
+    {IDC_OPT_VIGNETTE_COLOR, nullptr, &kVignetteColorLabels, nullptr, true},
+    {IDC_OPT_VIGNETTE_SHAPE, &OutputSettings::vignetteShape, &kVignetteShapeLabels, nullptr, true},
+    {IDC_OPT_VIGNETTE_THICKNESS, &OutputSettings::vignetteThickness, &kVignetteThicknessLabels, nullptr, true},
+    {IDC_OPT_QUALITY, &OutputSettings::quality, nullptr, &kQualityItems, false},
+    {IDC_OPT_SPECIAL_EFFECT, &OutputSettings::specialEffect, &kSpecialEffectLabels, nullptr, true},
 };
 
 const OptionList* ListOf(int id) {
@@ -62,13 +70,13 @@ const OptionList* ListOf(int id) {
 void FillLists(HWND dialog) {
   for (const OptionList& list : kLists) {
     HWND box = GetDlgItem(dialog, list.id);
-    for (int i = 0; i < list.count; ++i) {
+    for (int i = 0; i < ItemCount(list); ++i) {
       wchar_t number[16];
       const wchar_t* text = number;
-      if (list.label != nullptr)
-        text = reinterpret_cast<const wchar_t*>(list.label(i));
+      if (list.labels != nullptr)
+        text = reinterpret_cast<const wchar_t*>(OptionLabel(*list.labels, i));
       else
-        std::swprintf(number, 16, list.numberFormat, list.numbers[i]);
+        std::swprintf(number, 16, list.numbers->format, list.numbers->values[i]);
       SendMessageW(box, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(text));
     }
   }
@@ -108,7 +116,7 @@ void OnVignetteColor(HWND dialog, int choice) {
 // dialog write the list's value back over the restored options.
 void OnSelectionChange(HWND dialog, const OptionList& list) {
   const LRESULT selection = SendDlgItemMessageW(dialog, list.id, CB_GETCURSEL, 0, 0);
-  if (selection == CB_ERR || selection >= list.count) return;
+  if (selection == CB_ERR || selection >= ItemCount(list)) return;
   const int value = static_cast<int>(selection);
   OutputSettings& s = Settings(dialog);
   if (list.id == IDC_OPT_VIGNETTE_COLOR) {

@@ -1,4 +1,4 @@
-// The 17 colour modes, applied in place to 3-byte (R, G, B) pictures.
+// The colour modes, applied in place to 3-byte (R, G, B) pictures.
 #pragma once
 
 #include <cstdint>

@@ -20,13 +20,21 @@ constexpr std::uint8_t kGroupBits = 0xC0;  // four levels: 0, 64, 128, 192
 // as the background.
 std::int32_t Choice(std::int32_t c) { return c < kFillOriginal || c > kFillRandomPale ? 0 : c; }
 
-ColorRef FillColor(std::int32_t choice, ColorRef custom, ColorRef random) {
-  switch (choice) {
+std::int32_t Choice(const OutlineShadowSettings& s, const FillFields& f) { return Choice(s.*f.choice); }
+
+ColorRef FillColor(const OutlineShadowSettings& s, const FillFields& f) {
+  switch (Choice(s, f)) {
     case kFillWhite: return 0xFFFFFF;
     case kFillBlack: return 0;
-    case kFillCustom: return custom;
-    default: return random;
+    case kFillCustom: return s.*f.rgb;
+    default: return s.*f.randomRgb;
   }
+}
+
+// A layer is made from the picture before the blur unless it asks to come
+// after it and there is a blur.
+bool BeforeBlur(const OutlineShadowSettings& s, const LayerFields& l, bool blurOn) {
+  return s.*l.beforeBlur || !blurOn;
 }
 
 bool EnsurePlane(ImageRows& plane, std::uint32_t width, std::uint32_t height) {
@@ -95,6 +103,10 @@ struct LayerOptions {
   bool smoothing;
 };
 
+LayerOptions OptionsOf(const OutlineShadowSettings& s, const LayerFields& l) {
+  return {s.*l.grouping != 0, s.*l.smoothing != 0};
+}
+
 // Makes a layer's grey plane (and its smoothed copy) from the picture as it
 // is now; returns the plane the layer's mask reads, or nullptr without
 // memory for it.
@@ -127,8 +139,8 @@ struct Layers {
 void MakeDuePlanes(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                    bool singleChannel, const OutlineShadowSettings& s, Layers due,
                    OutlineShadowWorkspace& ws) {
-  const LayerOptions outline = {s.outlineGrouping != 0, s.outlineSmoothing != 0};
-  const LayerOptions shadow = {s.shadowGrouping != 0, s.shadowSmoothing != 0};
+  const LayerOptions outline = OptionsOf(s, kOutlineLayer);
+  const LayerOptions shadow = OptionsOf(s, kShadowLayer);
   if (due.outlineNow)
     ws.outlineSource = MakeLayerPlane(rows, width, height, singleChannel, outline, ws.outlineGray,
                                       ws.outlineSmooth);
@@ -327,10 +339,12 @@ void PickRandomColors(OutlineShadowSettings& s, std::uint32_t seed) {
   const std::uint32_t r2 = sequence.Next();
   const std::uint32_t h1 = (h0 + 32 + r1 % 192) % 256;
   const std::uint32_t h2 = (h0 + 32 + r2 % 192) % 256;
-  const auto saturation = [](std::int32_t choice) { return choice == kFillRandomVivid ? 255u : 128u; };
-  s.backgroundRandomRgb = HueColor(h0, saturation(s.background));
-  s.outlineRandomRgb = HueColor(h1, saturation(s.outline));
-  s.shadowRandomRgb = HueColor(h2, saturation(s.shadow));
+  const auto pick = [&s](const FillFields& f, std::uint32_t hue) {
+    s.*f.randomRgb = HueColor(hue, s.*f.choice == kFillRandomVivid ? 255u : 128u);
+  };
+  pick(kBackgroundFill, h0);
+  pick(kOutlineLayer.fill, h1);
+  pick(kShadowLayer.fill, h2);
 }
 
 // --- the two stages -----------------------------------------------------------------
@@ -342,8 +356,8 @@ void PrepareOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::u
   ws.outlineSource = ws.shadowSource = nullptr;
   if (width == 0 || height == 0) return;
   // A layer without a fill never reads its plane, so it is not made.
-  const Layers due = {Choice(s.outline) != 0 && (s.outlineBeforeBlur || !blurOn),
-                      Choice(s.shadow) != 0 && (s.shadowBeforeBlur || !blurOn)};
+  const Layers due = {Choice(s, kOutlineLayer.fill) != 0 && BeforeBlur(s, kOutlineLayer, blurOn),
+                      Choice(s, kShadowLayer.fill) != 0 && BeforeBlur(s, kShadowLayer, blurOn)};
   MakeDuePlanes(rows, width, height, singleChannel, s, due, ws);
 }
 
@@ -356,10 +370,10 @@ void ApplyOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::uin
     ws.outlineSource = ws.shadowSource = nullptr;
   }
   if (width == 0 || height == 0) return;
-  const std::int32_t outline = Choice(s.outline), shadow = Choice(s.shadow),
-                     background = Choice(s.background);
-  const Layers due = {outline != 0 && !s.outlineBeforeBlur && blurOn,
-                      shadow != 0 && !s.shadowBeforeBlur && blurOn};
+  const std::int32_t outline = Choice(s, kOutlineLayer.fill), shadow = Choice(s, kShadowLayer.fill),
+                     background = Choice(s, kBackgroundFill);
+  const Layers due = {outline != 0 && !BeforeBlur(s, kOutlineLayer, blurOn),
+                      shadow != 0 && !BeforeBlur(s, kShadowLayer, blurOn)};
   MakeDuePlanes(rows, width, height, singleChannel, s, due, ws);
 
   bool outlineMasked = false, shadowMasked = false;
@@ -379,11 +393,9 @@ void ApplyOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::uin
   ws.outlineSource = ws.shadowSource = nullptr;
 
   if (background != 0)
-    FillPicture(rows, width, height, singleChannel,
-                PaintOf(FillColor(background, s.backgroundRgb, s.backgroundRandomRgb), singleChannel));
-  const ColorRef outlineColor = FillColor(outline, s.outlineRgb, s.outlineRandomRgb);
-  const ColorRef shadowColor = s.shadowTakesOutlineColor ? outlineColor
-                                                         : FillColor(shadow, s.shadowRgb, s.shadowRandomRgb);
+    FillPicture(rows, width, height, singleChannel, PaintOf(FillColor(s, kBackgroundFill), singleChannel));
+  const ColorRef outlineColor = FillColor(s, kOutlineLayer.fill);
+  const ColorRef shadowColor = s.shadowTakesOutlineColor ? outlineColor : FillColor(s, kShadowLayer.fill);
   const bool paintShadow = shadowMasked && (!s.shadowTakesOutlineColor || outline != 0);
   const bool paintOutline = outlineMasked;
   const auto paintShadowLayer = [&] {

@@ -51,19 +51,19 @@ class FieldWalk {
 
 // The index of the first label in the stretch that `key` + "=" + label
 // matches, or -1.
-int MatchKeyed(std::u16string_view field, std::u16string_view key, int base, int count) {
-  for (int i = 0; i < count; ++i) {
+int MatchKeyed(std::u16string_view field, std::u16string_view key, OptionStretch labels) {
+  for (int i = 0; i < labels.count; ++i) {
     std::u16string expected(key);
     expected += u'=';
-    expected += OptionLabel(base, count, i);
+    expected += OptionLabel(labels, i);
     if (EqualsIgnoringAsciiCase(field, expected)) return i;
   }
   return -1;
 }
 
-int MatchPlain(std::u16string_view field, int base, int count) {
-  for (int i = 0; i < count; ++i)
-    if (EqualsIgnoringAsciiCase(field, OptionLabel(base, count, i))) return i;
+int MatchPlain(std::u16string_view field, OptionStretch labels) {
+  for (int i = 0; i < labels.count; ++i)
+    if (EqualsIgnoringAsciiCase(field, OptionLabel(labels, i))) return i;
   return -1;
 }
 
@@ -87,15 +87,15 @@ void ReadFields(std::u16string_view text, std::size_t start, OutputSettings& s) 
   if (!walk.Next(comma, &f)) return;
   SetIfFound(s.scale, MatchNumber(f, u"縮小率=1/", scaleDenominators, kScaleCount));
   if (!walk.Next(comma, &f)) return;
-  SetIfFound(s.colorMode, MatchKeyed(f, u"カラー", kColorModeLabelBase, kColorModeCount));
+  SetIfFound(s.colorMode, MatchKeyed(f, u"カラー", kColorModeLabels));
   if (!walk.Next(comma, &f)) return;
   s.monoColor = ParseHexColor(f);
   if (!walk.Next(comma, &f)) return;
-  SetIfFound(s.contrast, MatchKeyed(f, u"コントラスト", kContrastLabelBase, kContrastModeCount));
+  SetIfFound(s.contrast, MatchKeyed(f, u"コントラスト", kContrastLabels));
   if (!walk.Next(comma, &f)) return;
-  SetIfFound(s.blur, MatchKeyed(f, u"ぼかし", kBlurLabelBase, kBlurModeCount));
+  SetIfFound(s.blur, MatchKeyed(f, u"ぼかし", kBlurLabels));
   if (!walk.Next(comma, &f)) return;
-  SetIfFound(s.rotation, MatchKeyed(f, u"回転・反転", kRotationLabelBase, kRotationModeCount));
+  SetIfFound(s.rotation, MatchKeyed(f, u"回転・反転", kRotationLabels));
   if (!walk.Next(lineEnd, &f)) return;
   SetIfFound(s.quality, MatchNumber(f, u"クオリティ=", qualityValues, kQualityCount));
 
@@ -108,10 +108,9 @@ void ReadFields(std::u16string_view text, std::size_t start, OutputSettings& s) 
     s.vignetteRgb = ParseHexColor(f);
   }
   if (!walk.Next(comma, &f)) return;
-  SetIfFound(s.vignetteShape, MatchPlain(f, kVignetteShapeLabelBase, kVignetteShapeCount));
+  SetIfFound(s.vignetteShape, MatchPlain(f, kVignetteShapeLabels));
   if (!walk.Next(lineEnd, &f)) return;
-  SetIfFound(s.vignetteThickness,
-             MatchPlain(f, kVignetteThicknessLabelBase, kVignetteThicknessCount));
+  SetIfFound(s.vignetteThickness, MatchPlain(f, kVignetteThicknessLabels));
 }
 
 }  // namespace

@@ -28,29 +28,44 @@ const char16_t* const optionLabels[] = {
 static_assert(sizeof(optionLabels) / sizeof(optionLabels[0]) == kOptionLabelCount,
               "one label for every value of every enumeration, in the enumerations' order");
 
-const int scaleDenominators[4] = {1, 2, 4, 8};
-const int qualityValues[10] = {100, 90, 80, 70, 60, 50, 40, 30, 20, 10};
+const int scaleDenominators[kScaleCount] = {1, 2, 4, 8};
+const int qualityValues[kQualityCount] = {100, 90, 80, 70, 60, 50, 40, 30, 20, 10};
+
+namespace {
+
+constexpr LayerFields kLayers[] = {kOutlineLayer, kShadowLayer};
+
+// The 19 fields in their order, with the padding of their alignment: a field
+// added to the record needs its place in Differs (and in Reset when it is a
+// random colour).
+static_assert(sizeof(OutlineShadowSettings) == 56, "the outline-and-shadow record's layout");
+
+template <typename T>
+bool Same(const OutlineShadowSettings& a, const OutlineShadowSettings& b, T OutlineShadowSettings::*field) {
+  return a.*field == b.*field;
+}
+
+bool SameFill(const OutlineShadowSettings& a, const OutlineShadowSettings& b, const FillFields& f) {
+  return Same(a, b, f.choice) && Same(a, b, f.rgb) && Same(a, b, f.randomRgb);
+}
+
+bool SameLayer(const OutlineShadowSettings& a, const OutlineShadowSettings& b, const LayerFields& l) {
+  return SameFill(a, b, l.fill) && Same(a, b, l.level) && Same(a, b, l.grouping) &&
+         Same(a, b, l.smoothing) && Same(a, b, l.beforeBlur);
+}
+
+}  // namespace
 
 void OutlineShadowSettings::Reset() {
   OutlineShadowSettings fresh;
-  fresh.backgroundRandomRgb = backgroundRandomRgb;
-  fresh.outlineRandomRgb = outlineRandomRgb;
-  fresh.shadowRandomRgb = shadowRandomRgb;
+  fresh.*kBackgroundFill.randomRgb = this->*kBackgroundFill.randomRgb;
+  for (const LayerFields& layer : kLayers) fresh.*layer.fill.randomRgb = this->*layer.fill.randomRgb;
   *this = fresh;
 }
 
 bool OutlineShadowSettings::Differs(const OutlineShadowSettings& o) const {
-  return background != o.background || backgroundRgb != o.backgroundRgb ||
-         backgroundRandomRgb != o.backgroundRandomRgb || outline != o.outline ||
-         outlineRgb != o.outlineRgb || outlineRandomRgb != o.outlineRandomRgb ||
-         outlineLevel != o.outlineLevel || outlineGrouping != o.outlineGrouping ||
-         outlineSmoothing != o.outlineSmoothing ||
-         outlineBeforeBlur != o.outlineBeforeBlur || shadow != o.shadow ||
-         shadowRgb != o.shadowRgb || shadowRandomRgb != o.shadowRandomRgb ||
-         shadowLevel != o.shadowLevel || shadowGrouping != o.shadowGrouping ||
-         shadowSmoothing != o.shadowSmoothing ||
-         shadowBeforeBlur != o.shadowBeforeBlur ||
-         outlineUnderShadow != o.outlineUnderShadow ||
+  return !SameFill(*this, o, kBackgroundFill) || !SameLayer(*this, o, kOutlineLayer) ||
+         !SameLayer(*this, o, kShadowLayer) || outlineUnderShadow != o.outlineUnderShadow ||
          shadowTakesOutlineColor != o.shadowTakesOutlineColor;
 }
 
@@ -80,19 +95,19 @@ VignetteColor VignetteChoice(const OutputSettings& s) {
   return kVignetteCustom;
 }
 
-const char16_t* OptionLabel(int base, int count, int value) {
-  if (value < 0 || value >= count) return u"";
-  return optionLabels[base + value];
+const char16_t* OptionLabel(OptionStretch stretch, int value) {
+  if (value < 0 || value >= stretch.count) return u"";
+  return optionLabels[stretch.base + value];
 }
 
-const char16_t* ContrastLabel(int v) { return OptionLabel(kContrastLabelBase, kContrastModeCount, v); }
-const char16_t* ColorModeLabel(int v) { return OptionLabel(kColorModeLabelBase, kColorModeCount, v); }
-const char16_t* BlurLabel(int v) { return OptionLabel(kBlurLabelBase, kBlurModeCount, v); }
-const char16_t* VignetteColorLabel(int v) { return OptionLabel(kVignetteColorLabelBase, kVignetteColorCount, v); }
-const char16_t* VignetteShapeLabel(int v) { return OptionLabel(kVignetteShapeLabelBase, kVignetteShapeCount, v); }
-const char16_t* VignetteThicknessLabel(int v) { return OptionLabel(kVignetteThicknessLabelBase, kVignetteThicknessCount, v); }
-const char16_t* RotationLabel(int v) { return OptionLabel(kRotationLabelBase, kRotationModeCount, v); }
-const char16_t* SpecialEffectLabel(int v) { return OptionLabel(kSpecialEffectLabelBase, kSpecialEffectCount, v); }
+const char16_t* ContrastLabel(int v) { return OptionLabel(kContrastLabels, v); }
+const char16_t* ColorModeLabel(int v) { return OptionLabel(kColorModeLabels, v); }
+const char16_t* BlurLabel(int v) { return OptionLabel(kBlurLabels, v); }
+const char16_t* VignetteColorLabel(int v) { return OptionLabel(kVignetteColorLabels, v); }
+const char16_t* VignetteShapeLabel(int v) { return OptionLabel(kVignetteShapeLabels, v); }
+const char16_t* VignetteThicknessLabel(int v) { return OptionLabel(kVignetteThicknessLabels, v); }
+const char16_t* RotationLabel(int v) { return OptionLabel(kRotationLabels, v); }
+const char16_t* SpecialEffectLabel(int v) { return OptionLabel(kSpecialEffectLabels, v); }
 
 int ScaleDenominator(int i) { return scaleDenominators[i < 0 ? 0 : i >= kScaleCount ? kScaleCount - 1 : i]; }
 int QualityValue(int i) { return qualityValues[i < 0 ? 0 : i >= kQualityCount ? kQualityCount - 1 : i]; }

@@ -90,6 +90,39 @@ struct OutlineShadowSettings {
   bool Differs(const OutlineShadowSettings& other) const;
 };
 
+// The three fields of one fill group (background, outline, shadow): its
+// FillChoice, its custom colour and its random colour.
+struct FillFields {
+  std::int32_t OutlineShadowSettings::*choice;
+  ColorRef OutlineShadowSettings::*rgb;
+  ColorRef OutlineShadowSettings::*randomRgb;
+};
+
+// The seven fields of one drawn layer: its fill group, the level of its
+// slider and its three check boxes. The outline and the shadow are read,
+// compared and edited through these, never field by field.
+struct LayerFields {
+  FillFields fill;
+  std::int32_t OutlineShadowSettings::*level;
+  std::uint8_t OutlineShadowSettings::*grouping;
+  std::uint8_t OutlineShadowSettings::*smoothing;
+  std::uint8_t OutlineShadowSettings::*beforeBlur;
+};
+
+inline constexpr FillFields kBackgroundFill = {&OutlineShadowSettings::background,
+                                               &OutlineShadowSettings::backgroundRgb,
+                                               &OutlineShadowSettings::backgroundRandomRgb};
+inline constexpr LayerFields kOutlineLayer = {
+    {&OutlineShadowSettings::outline, &OutlineShadowSettings::outlineRgb,
+     &OutlineShadowSettings::outlineRandomRgb},
+    &OutlineShadowSettings::outlineLevel, &OutlineShadowSettings::outlineGrouping,
+    &OutlineShadowSettings::outlineSmoothing, &OutlineShadowSettings::outlineBeforeBlur};
+inline constexpr LayerFields kShadowLayer = {
+    {&OutlineShadowSettings::shadow, &OutlineShadowSettings::shadowRgb,
+     &OutlineShadowSettings::shadowRandomRgb},
+    &OutlineShadowSettings::shadowLevel, &OutlineShadowSettings::shadowGrouping,
+    &OutlineShadowSettings::shadowSmoothing, &OutlineShadowSettings::shadowBeforeBlur};
+
 struct OutputSettings {
   std::int32_t scale = 1;  // index into scaleDenominators: 1/2
   std::int32_t contrast = kContrastOriginal;
@@ -118,26 +151,37 @@ VignetteColor VignetteChoice(const OutputSettings& settings);
 // optionLabels holds one stretch per enumeration, each as long as its
 // enumeration and in this order, so that every base follows from the counts:
 // adding a value to an enumeration moves the stretches after it with it.
-constexpr int kContrastLabelBase = 0;
-constexpr int kColorModeLabelBase = kContrastLabelBase + kContrastModeCount;
-constexpr int kBlurLabelBase = kColorModeLabelBase + kColorModeCount;
-constexpr int kVignetteColorLabelBase = kBlurLabelBase + kBlurModeCount;
-constexpr int kVignetteShapeLabelBase = kVignetteColorLabelBase + kVignetteColorCount;
-constexpr int kVignetteThicknessLabelBase = kVignetteShapeLabelBase + kVignetteShapeCount;
-constexpr int kRotationLabelBase = kVignetteThicknessLabelBase + kVignetteThicknessCount;
-constexpr int kSpecialEffectLabelBase = kRotationLabelBase + kRotationModeCount;
-constexpr int kOptionLabelCount = kSpecialEffectLabelBase + kSpecialEffectCount;
+// Whatever lists an enumeration's values (the dialogs' lists, the history
+// reader, the command line's names) takes its length from the stretch.
+struct OptionStretch {
+  int base;   // the index in optionLabels of value 0
+  int count;  // the number of values, and of labels
+};
+
+// The stretch of `count` labels that follows `before`.
+constexpr OptionStretch StretchAfter(OptionStretch before, int count) {
+  return {before.base + before.count, count};
+}
+
+constexpr OptionStretch kContrastLabels = {0, kContrastModeCount};
+constexpr OptionStretch kColorModeLabels = StretchAfter(kContrastLabels, kColorModeCount);
+constexpr OptionStretch kBlurLabels = StretchAfter(kColorModeLabels, kBlurModeCount);
+constexpr OptionStretch kVignetteColorLabels = StretchAfter(kBlurLabels, kVignetteColorCount);
+constexpr OptionStretch kVignetteShapeLabels = StretchAfter(kVignetteColorLabels, kVignetteShapeCount);
+constexpr OptionStretch kVignetteThicknessLabels = StretchAfter(kVignetteShapeLabels, kVignetteThicknessCount);
+constexpr OptionStretch kRotationLabels = StretchAfter(kVignetteThicknessLabels, kRotationModeCount);
+constexpr OptionStretch kSpecialEffectLabels = StretchAfter(kRotationLabels, kSpecialEffectCount);
+constexpr int kOptionLabelCount = kSpecialEffectLabels.base + kSpecialEffectLabels.count;
 // kOptionLabelCount texts: the definition checks its own length.
 extern const char16_t* const optionLabels[];
 
-extern const int scaleDenominators[4];
-extern const int qualityValues[10];
 constexpr int kScaleCount = 4;
 constexpr int kQualityCount = 10;
+extern const int scaleDenominators[kScaleCount];
+extern const int qualityValues[kQualityCount];
 
-// The label of `value` in the stretch at `base` of `count` entries, or an
-// empty text for a value outside it.
-const char16_t* OptionLabel(int base, int count, int value);
+// The label of `value` in `stretch`, or an empty text for a value outside it.
+const char16_t* OptionLabel(OptionStretch stretch, int value);
 const char16_t* ContrastLabel(int value);
 const char16_t* ColorModeLabel(int value);
 const char16_t* BlurLabel(int value);

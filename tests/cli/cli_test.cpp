@@ -209,6 +209,30 @@ TEST(CommandLineOptions, ValuesByNameLabelOrIndex) {
   }
 }
 
+// Each --outline-shadow key sets its own field and no other: the keys of the
+// two layers are made from one list of the layer's fields.
+TEST(CommandLineOptions, EveryOutlineShadowKeySetsItsOwnField) {
+  cli::CliOptions o;
+  std::u16string error;
+  ASSERT_TRUE(cli::ParseArguments(
+      {u"--outline-shadow",
+       u"background=white,background-color=010203,outline=custom,outline-color=040506,outline-level=7,"
+       u"outline-grouping=on,outline-smoothing=off,outline-before-blur=on,shadow=random-vivid,"
+       u"shadow-color=08090a,shadow-level=11,shadow-grouping=off,shadow-smoothing=on,shadow-before-blur=off,"
+       u"outline-under-shadow=on,shadow-takes-outline-color=on"},
+      &o, &error))
+      << Utf16ToUtf8(error);
+  OutputSettings s;
+  for (const auto& change : o.changes) change(s);
+  // In the record's order; colours are red first on the command line.
+  const OutlineShadowSettings want = {
+      kFillWhite,       0x030201, 0,                    // background: choice, colour, random colour
+      kFillCustom,      0x060504, 0, 7,  1, 0, 1,       // outline: the same, level and three flags
+      kFillRandomVivid, 0x0A0908, 0, 11, 0, 1, 0,       // shadow
+      1,                1};                             // outline under shadow, shadow takes its colour
+  EXPECT_FALSE(s.outlineShadow.Differs(want));
+}
+
 TEST(CommandLineOptions, HelpNamesEveryOptionAndTheExitStatus) {
   const std::u16string help = cli::HelpText();
   EXPECT_EQ(help.rfind(u"Usage: korvane-resize [OPTIONS] FILE...", 0), 0u);

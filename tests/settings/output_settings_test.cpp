@@ -97,6 +97,33 @@ TEST(OutlineShadowSettings, ResetLeavesRandomColoursAndDiffersSeesThem) {
   EXPECT_TRUE(expected.Differs(other));
 }
 
+// Differs reads the layers through their descriptions: each of the 19 fields,
+// named here one by one, must count on its own.
+TEST(OutlineShadowSettings, DiffersSeesEveryField) {
+  using P = OutlineShadowSettings;
+  using Change = void (*)(P&);
+  const Change changes[] = {
+      [](P& p) { p.background = kFillWhite; },     [](P& p) { p.backgroundRgb = 1; },
+      [](P& p) { p.backgroundRandomRgb = 1; },     [](P& p) { p.outline = kFillWhite; },
+      [](P& p) { p.outlineRgb = 1; },              [](P& p) { p.outlineRandomRgb = 1; },
+      [](P& p) { p.outlineLevel = 5; },            [](P& p) { p.outlineGrouping = 1; },
+      [](P& p) { p.outlineSmoothing = 0; },        [](P& p) { p.outlineBeforeBlur = 0; },
+      [](P& p) { p.shadow = kFillWhite; },         [](P& p) { p.shadowRgb = 1; },
+      [](P& p) { p.shadowRandomRgb = 1; },         [](P& p) { p.shadowLevel = 51; },
+      [](P& p) { p.shadowGrouping = 1; },          [](P& p) { p.shadowSmoothing = 0; },
+      [](P& p) { p.shadowBeforeBlur = 0; },        [](P& p) { p.outlineUnderShadow = 1; },
+      [](P& p) { p.shadowTakesOutlineColor = 1; },
+  };
+  int field = 0;
+  for (const Change change : changes) {
+    ++field;
+    P changed;
+    change(changed);
+    EXPECT_TRUE(P().Differs(changed)) << "field " << field;
+    EXPECT_TRUE(changed.Differs(P())) << "field " << field;
+  }
+}
+
 TEST(OutputSettings, VignetteChoiceFollowsFlagAndColour) {
   struct Case { bool on; ColorRef rgb; VignetteColor expected; };
   const Case cases[] = {
@@ -131,7 +158,7 @@ TEST(OptionLabels, StretchesHoldTheExactTexts) {
   };
   for (const Case& c : cases) EXPECT_EQ(std::u16string(c.got), std::u16string(c.want));
   EXPECT_EQ(std::u16string(optionLabels[48]), u"輪郭と影");
-  EXPECT_EQ(std::u16string(optionLabels[kColorModeLabelBase + 15]), u"ネガ");
+  EXPECT_EQ(std::u16string(optionLabels[kColorModeLabels.base + 15]), u"ネガ");
 }
 
 TEST(ValueTables, ScaleAndQuality) {
