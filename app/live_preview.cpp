@@ -27,6 +27,7 @@ struct LivePreview {
   OutputSettings lastRendered;
   bool renderPending = true;
   OutlineShadowWorkspace workspace;  // kept, planes included, until the process ends
+  VignetteMask vignetteMask;         // the preview's own: a batch never holds it up
 };
 
 LivePreview preview;
@@ -93,12 +94,12 @@ void RenderIfNeeded(HDC dc, HBITMAP bitmap, BITMAPINFO& format, int width, int h
   if (!ready) return;
   if (gray) {
     FilterPreviewBits(height, p.sampleGray.get(), p.grayWork.get(), width, current, p.workspace,
-                      GetTickCount());
+                      p.vignetteMask, GetTickCount());
     std::uint8_t* out = p.colorWork.get();
     for (std::size_t i = 0; i < pixels; ++i, out += 3) out[0] = out[1] = out[2] = p.grayWork[i];
   } else {
     FilterPreviewBits(height, p.sampleBits.get(), p.colorWork.get(), width, current, p.workspace,
-                      GetTickCount());
+                      p.vignetteMask, GetTickCount());
   }
   SetDIBits(dc, bitmap, 0, height, p.colorWork.get(), &format, DIB_RGB_COLORS);
   ++renderCount;

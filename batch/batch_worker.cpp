@@ -2,12 +2,14 @@
 
 #include <new>
 
+#include "batch/conversion_pool.h"
 #include "batch/output_name.h"
 #include "batch/result_report.h"
 #include "history/file_bytes.h"
 #include "history/history_file.h"
 #include "history/option_text.h"
 #include "pipeline/process_image.h"
+#include "platform/path.h"
 #include "platform/text.h"
 
 namespace korvane {
@@ -38,8 +40,16 @@ bool WaitForNextSecond(const platform::LocalTime after, platform::LocalTime* nex
 
 }  // namespace
 
-BatchWorker::BatchWorker(DropList list, const SharedSettings& settings, BatchHost& host)
-    : list_(std::move(list)), settings_(settings), host_(host) {}
+std::uint32_t DefaultBatchJobs() {
+  const std::uint32_t processors = platform::LogicalProcessorCount();
+  return processors < 1 ? 1 : (processors > kMaxBatchJobs ? kMaxBatchJobs : processors);
+}
+
+BatchWorker::BatchWorker(DropList list, const SharedSettings& settings, BatchHost& host, std::uint32_t jobs)
+    : list_(std::move(list)),
+      settings_(settings),
+      host_(host),
+      jobs_(jobs < 1 ? 1 : (jobs > kMaxBatchJobs ? kMaxBatchJobs : jobs)) {}
 
 BatchWorker::~BatchWorker() { Wait(); }
 
@@ -107,59 +117,10 @@ void BatchWorker::RunSteps() {
   }
   out.started = true;
 
-  // The entries, in order. Report writes are not checked: a report that
-  // cannot be written must not stop the conversions.
-  bool headerWritten = false;
-  char16_t resultText[kResultTextUnits];
-  OutputNames outputNames(out.dstFolder);
-  for (std::uint32_t index = 0; index < out.count; ++index) {
-    try {
-      const std::optional<std::u16string> name = list_.Name(index);
-      if (!name) continue;  // skipped without a look at the cancel flag
-      const std::u16string fileName(FileNamePart(*name));
-      host_.ShowIndex(DecimalText(static_cast<long long>(index) + 1));
-      host_.ShowFileName(fileName);
-      if (!headerWritten) {
-        out.sourceFolderText = FolderPart(*name);
-        WriteText(report, ReportHeaderText(out.batchTime, *out.sourceFolderText, out.count,
-                                           settings_.Get()));
-        headerWritten = true;
-      }
-      EntryResult entry;
-      entry.index = index;
-      entry.fileName = fileName;
-      entry.folder = platform::QueryAttributes(*name).directory;
-      WriteText(report, fileName + u"\r\n");
-      if (entry.folder) {
-        ++out.folderCount;
-        WriteText(report, u"\tFOLDER\r\n");
-      } else {
-        // Two sources of one name never share an output: the later takes
-        // "name (2).ext", and its line says so.
-        const std::u16string outputName = outputNames.Claim(fileName);
-        for (char16_t& unit : resultText) unit = u'\0';
-        entry.converted = ProcessImage(resultText, *name, out.dstFolder, settings_.Get(), outputName);
-        if (entry.converted) ++out.successCount;
-        entry.resultText = resultText;
-        if (entry.converted && outputName != fileName)
-          entry.resultText += u" (saved as \"" + outputName + u"\")";
-        WriteText(report, u"\t" + entry.resultText + u"\r\n");
-      }
-      WriteText(report, u"\r\n");
-      host_.EntryDone(entry);
-    } catch (const std::bad_alloc&) {
-      continue;  // an entry whose texts cannot be had is skipped like an unreadable name
-    }
-    if (CancelRequested()) {
-      // A cancel during the last entry comes too late to leave anything out.
-      if (index + 1 == out.count) {
-        cancelRequested_.store(false);
-      } else {
-        out.aborted = true;
-      }
-      break;
-    }
-  }
+  // The entries, started in drop order and converted on the pool's threads.
+  // Report writes are not checked: a report that cannot be written must not
+  // stop the conversions.
+  RunEntries(report);
 
   list_.Release();
   if (out.aborted) WriteText(report, kCancelLine);
@@ -175,6 +136,92 @@ void BatchWorker::RunSteps() {
                       [&] { return host_.CompactViewNow(last.compactView != 0); });
   host_.OpenFolder(out.dstFolder);
   host_.Beep();
+}
+
+void BatchWorker::RunEntries(platform::File& report) {
+  BatchOutcome& out = outcome_;
+  ConversionPool pool(jobs_, out.dstFolder);
+  OutputNames outputNames(out.dstFolder);
+  bool reached = false;  // some entry has started (the header is written)
+  bool shown = false;
+  std::uint32_t shownIndex = 0;
+
+  // The progress fields show the earliest entry still under way, so that
+  // their number only grows.
+  const auto show = [&](std::uint32_t index, const std::u16string& fileName) {
+    if (shown && index == shownIndex) return;
+    host_.ShowIndex(DecimalText(static_cast<long long>(index) + 1));
+    host_.ShowFileName(fileName);
+    shown = true;
+    shownIndex = index;
+  };
+  // The blocks of the finished entries at the front, in drop order.
+  const auto writeFinished = [&] {
+    for (const std::unique_ptr<StartedEntry>& e : pool.TakeFinished()) {
+      const EntryResult& entry = e->result;
+      WriteText(report, entry.fileName + u"\r\n");
+      if (entry.folder) {
+        ++out.folderCount;
+        WriteText(report, u"\tFOLDER\r\n");
+      } else {
+        if (entry.converted) ++out.successCount;
+        if (entry.converted && e->outputName != entry.fileName)
+          e->result.resultText += u" (saved as \"" + e->outputName + u"\")";
+        WriteText(report, u"\t" + entry.resultText + u"\r\n");
+      }
+      WriteText(report, u"\r\n");
+      host_.EntryDone(entry);
+    }
+    std::uint32_t index = 0;
+    std::u16string fileName;
+    if (pool.First(&index, &fileName)) show(index, fileName);
+  };
+
+  for (std::uint32_t index = 0; index < out.count; ++index) {
+    try {
+      const std::optional<std::u16string> name = list_.Name(index);
+      if (!name) continue;  // skipped without a look at the cancel flag
+      auto e = std::make_unique<StartedEntry>();
+      e->path = *name;
+      e->result.index = index;
+      e->result.fileName = FileNamePart(*name);
+      e->result.folder = platform::QueryAttributes(*name).directory;
+      // A name the converter does not take is answered at once, like a folder.
+      e->convert = !e->result.folder && HasJpegExtension(FileNamePart(*name));
+      if (e->convert) pool.WaitForSlot();
+      writeFinished();
+      if (reached && CancelRequested()) {
+        out.aborted = true;
+        break;
+      }
+      // The start: from here on the entry gets its block.
+      if (pool.Empty()) show(index, e->result.fileName);
+      e->settings = settings_.Get();
+      if (!reached) {
+        out.sourceFolderText = FolderPart(*name);
+        WriteText(report, ReportHeaderText(out.batchTime, *out.sourceFolderText, out.count, e->settings));
+        reached = true;
+      }
+      // Two sources of one name never share an output: the later takes
+      // "name (2).ext", decided here in drop order, and its line says so.
+      if (!e->result.folder) e->outputName = outputNames.Claim(e->result.fileName);
+      if (!e->convert && !e->result.folder) {
+        char16_t resultText[kResultTextUnits] = {};
+        e->result.converted = ProcessImage(resultText, *name, out.dstFolder, e->settings, e->outputName);
+        e->result.resultText = resultText;
+      }
+      pool.Add(std::move(e));
+      writeFinished();
+    } catch (const std::bad_alloc&) {
+      continue;  // an entry whose texts cannot be had is skipped like an unreadable name
+    }
+  }
+  while (!pool.Empty()) {
+    pool.WaitForFirst();
+    writeFinished();
+  }
+  // A cancel that came when every entry had started leaves nothing out.
+  if (!out.aborted) cancelRequested_.store(false);
 }
 
 }  // namespace korvane

@@ -3,6 +3,13 @@
 // its own thread and talks to its host (the processing dialog, or the
 // command line) only through BatchHost.
 //
+// The worker starts the entries in drop order and converts up to `jobs` files
+// at the same time on threads of its own; folders and names that are not
+// JPEG names take no such thread. Everything the host and the files see is
+// what one file after the other gives: report blocks in drop order, each
+// written once every earlier one is; the progress shows the lowest-numbered
+// entry still under way.
+//
 // Each BatchWorker owns its list and its cancel flag, so two batches never
 // share either. A program that keeps one batch at a time holds the running
 // worker and, on a new drop while a cancelled one is still finishing its
@@ -51,6 +58,12 @@ class BatchHost {
   virtual void Finished() = 0;
 };
 
+constexpr std::uint32_t kMaxBatchJobs = 16;
+
+// Files converted at once when nothing else is asked for: one per logical
+// processor, at most kMaxBatchJobs.
+std::uint32_t DefaultBatchJobs();
+
 struct BatchOutcome {
   bool started = false;  // the output folder and the report were made
   std::uint32_t count = 0;
@@ -65,8 +78,9 @@ struct BatchOutcome {
 
 class BatchWorker {
  public:
-  // `settings` and `host` must outlive the worker.
-  BatchWorker(DropList list, const SharedSettings& settings, BatchHost& host);
+  // `settings` and `host` must outlive the worker. `jobs` (1 to
+  // kMaxBatchJobs) files are converted at the same time.
+  BatchWorker(DropList list, const SharedSettings& settings, BatchHost& host, std::uint32_t jobs = 1);
   ~BatchWorker();  // waits for a running thread
   BatchWorker(const BatchWorker&) = delete;
   BatchWorker& operator=(const BatchWorker&) = delete;
@@ -77,7 +91,7 @@ class BatchWorker {
   // Runs the batch on the calling thread.
   void Run();
 
-  // Honoured between entries: the entry under way is always finished.
+  // No entry starts after it; the entries under way are finished and listed.
   void RequestCancel() { cancelRequested_.store(true); }
   bool CancelRequested() const { return cancelRequested_.load(); }
 
@@ -89,10 +103,12 @@ class BatchWorker {
 
  private:
   void RunSteps();
+  void RunEntries(platform::File& report);
 
   DropList list_;
   const SharedSettings& settings_;
   BatchHost& host_;
+  std::uint32_t jobs_;
   std::atomic<bool> cancelRequested_{false};
   std::atomic<bool> done_{false};
   BatchOutcome outcome_;

@@ -143,10 +143,11 @@ void BM_Vignette(benchmark::State& state) {
   const auto shape = static_cast<std::int32_t>(state.range(0) / 3);
   const auto thickness = static_cast<std::int32_t>(state.range(0) % 3);
   Picture& w = Work();
+  VignetteMask mask;
   ApplyVignette(w.rows.data(), static_cast<std::uint32_t>(w.width), static_cast<std::uint32_t>(w.height), false,
-                0x204080, shape, thickness);
+                0x204080, shape, thickness, mask);
   RunOnPhoto(state, [&](std::uint8_t* const* r, std::uint32_t wd, std::uint32_t h) {
-    ApplyVignette(r, wd, h, false, 0x204080, shape, thickness);
+    ApplyVignette(r, wd, h, false, 0x204080, shape, thickness, mask);
   });
 }
 BENCHMARK(BM_Vignette)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
@@ -205,10 +206,11 @@ void BM_PreviewChain220(benchmark::State& state) {
   settings.vignetteOn = 1;
   settings.vignetteShape = kShapeOuterEllipse;
   OutlineShadowWorkspace ws;
+  VignetteMask mask;  // kept between paints, as the preview keeps its own
   for (auto _ : state) {
     p.CopyFrom(original);
     OutputSettings copy = settings;
-    ApplyEffectChain(p.rows.data(), 220, 220, false, copy, ws, 1);
+    ApplyEffectChain(p.rows.data(), 220, 220, false, copy, ws, mask, 1);
     benchmark::ClobberMemory();
   }
 }

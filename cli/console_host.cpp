@@ -108,7 +108,7 @@ void ConsoleHost::ShowFileName(const std::u16string& text) {
   for (char16_t c : index_) n = n * 10 + static_cast<std::uint32_t>(c - u'0');
   const std::u16string head = u"[" + index_ + total_ + u"] ";
   std::u16string tail = u"  " + Timing(n > 0 ? n - 1 : 0);
-  if (worker_ != nullptr && worker_->CancelRequested()) tail += u"  (stopping after this file)";
+  if (worker_ != nullptr && worker_->CancelRequested()) tail += u"  (stopping after the files under way)";
   const std::size_t room = kLineColumns > DisplayColumns(head + tail)
                                ? kLineColumns - DisplayColumns(head + tail) : 8;
   Draw(head + Shortened(fileName_, room) + tail);

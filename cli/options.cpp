@@ -357,6 +357,14 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
         ok = false;
       }
       options->programFolder = value;
+    } else if (arg == u"-j" || arg == u"--jobs") {
+      int jobs = 0;
+      ok = takeValue();
+      if (ok && (!ParseIndex(value, 17, &jobs) || jobs < 1)) {
+        *error = u"--jobs: expected a number from 1 to 16, got \"" + value + u"\"";
+        ok = false;
+      }
+      options->jobs = static_cast<std::uint32_t>(jobs);
     } else if (arg == u"--scale") {
       ok = choice(kScaleNames, kScaleValues, &OutputSettings::scale, false);
     } else if (arg == u"--color" || arg == u"--colour") {
@@ -452,6 +460,9 @@ Options:
                        outline-under-shadow, shadow-takes-outline-color (on/off)
       --view V         compact or large: the window's view mode kept in the
                        history file
+  -j, --jobs N         convert N files at the same time, 1 to 16 (default: one
+                       per logical processor, at most 16); the report and the
+                       outputs are the same whatever N is
       --reset          start from the reset options, not the saved ones
       --no-open        do not open the output folder when done
   -h, --help           show this text
@@ -462,8 +473,9 @@ blue first (BBGGRR): --mono-color FF0000 (red) appears there as 0000FF.
 
 --color, --contrast, --blur, --rotate and --effect also take the program's own
 label (e.g. セピアx2) or the index in the program's list (e.g. --color 12).
-The effect and its parameters are not kept in the history file. Ctrl+C stops
-after the file being converted; the report and the history entry then say so.
+The effect and its parameters are not kept in the history file. Ctrl+C starts
+no further file: the files being converted are finished and listed, and the
+report and the history entry then say that the batch was stopped.
 
 Photos stand upright: a file whose EXIF orientation says it was stored
 sideways is turned before the effects, and --rotate turns the upright photo.

@@ -2,6 +2,7 @@
 // English name, by the program's own label or by index.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct CliOptions {
   bool version = false;
   bool noOpen = false;
   bool reset = false;  // start from the reset options, not the saved ones
+  std::uint32_t jobs = 0;  // files converted at once; 0: one per logical processor
   // Applied in order over the saved options.
   std::vector<std::function<void(OutputSettings&)>> changes;
   std::vector<std::u16string> files;

@@ -79,11 +79,12 @@ int RunCommandLine(const std::vector<std::u16string>& args) {
 
   const SharedSettings shared(settings);
   ConsoleHost host(folder, !options.noOpen, platform::StderrIsTerminal());
-  BatchWorker worker(DropList::FromShellDrop(std::move(drop)), shared, host);
+  BatchWorker worker(DropList::FromShellDrop(std::move(drop)), shared, host,
+                     options.jobs != 0 ? options.jobs : DefaultBatchJobs());
   host.Watch(&worker);
   runningWorker.store(&worker);
   platform::OnFirstInterrupt(
-      OnInterrupt, "\nStopping after the file under way (Ctrl+C again to quit at once).\n");
+      OnInterrupt, "\nStopping after the files under way (Ctrl+C again to quit at once).\n");
   worker.Run();
   runningWorker.store(nullptr);
 

@@ -4,13 +4,12 @@
 #include "effects/color_mode.h"
 #include "effects/contrast.h"
 #include "effects/outline_shadow.h"
-#include "effects/vignette.h"
 
 namespace korvane {
 
 void ApplyEffectChain(std::uint8_t* const* rows, int width, int height, bool singleChannel,
                       OutputSettings& settings, OutlineShadowWorkspace& workspace,
-                      std::uint32_t randomSeed) {
+                      VignetteMask& vignetteMask, std::uint32_t randomSeed) {
   if (width <= 0 || height <= 0) return;
   const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
   // A grey picture keeps its levels whatever the colour mode.
@@ -25,7 +24,7 @@ void ApplyEffectChain(std::uint8_t* const* rows, int width, int height, bool sin
   if (special) ApplyOutlineShadow(rows, w, h, singleChannel, blurOn, settings.outlineShadow, workspace);
   if (settings.vignetteOn)
     ApplyVignette(rows, w, h, singleChannel, settings.vignetteRgb, settings.vignetteShape,
-                  settings.vignetteThickness);
+                  settings.vignetteThickness, vignetteMask);
 }
 
 }  // namespace korvane

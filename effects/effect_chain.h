@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "effects/outline_shadow_workspace.h"
+#include "effects/vignette.h"
 #include "settings/output_settings.h"
 
 namespace korvane {
@@ -12,9 +13,10 @@ namespace korvane {
 // Runs the chain on `rows` (width x height, 1 or 3 bytes a pixel). `settings`
 // is the caller's own copy: the chain may draw new random colours into it.
 // `workspace` holds the outline-and-shadow planes between its two stages;
+// `vignetteMask` is the caller's own mask, kept for its next picture;
 // `randomSeed` starts the random colours (the same seed, the same picture).
 void ApplyEffectChain(std::uint8_t* const* rows, int width, int height, bool singleChannel,
                       OutputSettings& settings, OutlineShadowWorkspace& workspace,
-                      std::uint32_t randomSeed);
+                      VignetteMask& vignetteMask, std::uint32_t randomSeed);
 
 }  // namespace korvane

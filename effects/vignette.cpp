@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include "effects/ieee_double.h"
@@ -406,12 +405,6 @@ std::uint8_t VignetteGray(ColorRef color) {
   return static_cast<std::uint8_t>(t > 255 ? 255 : t);
 }
 
-// The process-wide mask and the lock that gives each call the mask to itself
-// from the reuse test to the end of its blend.
-std::mutex maskLock;
-VignetteMask sharedMask;
-std::uint64_t buildCount = 0;
-
 }  // namespace
 
 void VignetteMask::Free() {
@@ -461,27 +454,27 @@ bool BuildVignetteMask(VignetteMask& mask, std::uint32_t width, std::uint32_t he
 }
 
 void ApplyVignette(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
-                   bool singleChannel, ColorRef color, std::int32_t shape, std::int32_t thickness) {
+                   bool singleChannel, ColorRef color, std::int32_t shape, std::int32_t thickness,
+                   VignetteMask& mask) {
   if (shape < kShapeFrame || shape > kShapeInnerEllipse || width == 0 || height == 0) return;
   if (width > 0x7FFFFFFF || height > 0x7FFFFFFF) return;
-  std::lock_guard<std::mutex> hold(maskLock);
-  if (!sharedMask.Matches(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), shape,
-                          thickness)) {
-    ++buildCount;
-    if (!BuildVignetteMask(sharedMask, width, height, shape, thickness)) return;
+  if (!mask.Matches(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), shape, thickness)) {
+    ++mask.builds;
+    if (!BuildVignetteMask(mask, width, height, shape, thickness)) return;
   }
   if (singleChannel) {
     const std::uint32_t gray[1] = {VignetteGray(color)};
-    Blend<1>(rows, sharedMask, gray);
+    Blend<1>(rows, mask, gray);
   } else {
     const std::uint32_t rgb[3] = {color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF};
-    Blend<3>(rows, sharedMask, rgb);
+    Blend<3>(rows, mask, rgb);
   }
 }
 
-std::uint64_t VignetteMaskBuildCount() {
-  std::lock_guard<std::mutex> hold(maskLock);
-  return buildCount;
+void ApplyVignette(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                   bool singleChannel, ColorRef color, std::int32_t shape, std::int32_t thickness) {
+  VignetteMask mask;
+  ApplyVignette(rows, width, height, singleChannel, color, shape, thickness, mask);
 }
 
 }  // namespace korvane

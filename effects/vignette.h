@@ -12,6 +12,8 @@ namespace korvane {
 
 // A mask of `height` rows of `width` bytes: 255 keeps the pixel, 0 takes the
 // colour, values between blend. Built for one size, shape and thickness.
+// Each caller that blends keeps its own (the preview one, every batch worker
+// one), so no caller ever waits for another's.
 struct VignetteMask {
   ImageRows rows;
   std::int32_t width = 0;
@@ -21,6 +23,7 @@ struct VignetteMask {
   // Per row, the longest run of 255 ([keepBegin, keepEnd)), which the blend skips.
   std::unique_ptr<std::uint32_t[]> keepBegin;
   std::unique_ptr<std::uint32_t[]> keepEnd;
+  std::uint64_t builds = 0;  // times ApplyVignette built it (Free keeps the count)
 
   bool Matches(std::int32_t w, std::int32_t h, std::int32_t s, std::int32_t t) const {
     return !rows.empty() && width == w && height == h && shape == s && thickness == t;
@@ -35,13 +38,15 @@ bool BuildVignetteMask(VignetteMask& mask, std::uint32_t width, std::uint32_t he
                        std::int32_t shape, std::int32_t thickness);
 
 // Blends the picture (1 or 3 bytes a pixel) with `color` (0x00BBGGRR)
-// through the process-wide mask, rebuilt only when the size, shape or
-// thickness differ from the last call's. Calls from different threads take
-// turns. An unknown shape or a mask that cannot be built changes nothing.
+// through `mask`, the caller's, rebuilt only when the size, shape or
+// thickness differ from the ones it was built for. An unknown shape or a
+// mask that cannot be built changes nothing.
+void ApplyVignette(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                   bool singleChannel, ColorRef color, std::int32_t shape, std::int32_t thickness,
+                   VignetteMask& mask);
+
+// The same with a mask made for this call alone.
 void ApplyVignette(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                    bool singleChannel, ColorRef color, std::int32_t shape, std::int32_t thickness);
-
-// How many times the process-wide mask has been built (to check its reuse).
-std::uint64_t VignetteMaskBuildCount();
 
 }  // namespace korvane

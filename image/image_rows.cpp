@@ -1,7 +1,9 @@
 #include "image/image_rows.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/platform.h"
 
@@ -12,7 +14,16 @@ namespace {
 std::atomic<std::uint64_t> bytesInUse{0};
 std::atomic<std::uint64_t> budget{kImageBudgetFromAddressSpace};
 
-bool Charge(std::uint64_t bytes) {
+// Conversions waiting for a share sleep here; every refund wakes them.
+std::mutex shareLock;
+std::condition_variable shareFreed;
+std::uint32_t sharesHeld = 0;  // under shareLock
+std::atomic<std::uint32_t> sharesWaiting{0};
+
+// The reserved bytes not yet handed out by the share this thread holds.
+thread_local std::uint64_t* shareLeft = nullptr;
+
+bool ChargeShared(std::uint64_t bytes) {
   std::uint64_t used = bytesInUse.load();
   do {
     std::uint64_t limit = budget.load();
@@ -22,13 +33,64 @@ bool Charge(std::uint64_t bytes) {
   return true;
 }
 
-void Refund(std::uint64_t bytes) { bytesInUse.fetch_sub(bytes); }
+bool Charge(std::uint64_t bytes) {
+  if (shareLeft != nullptr && *shareLeft >= bytes) {
+    *shareLeft -= bytes;  // already counted in bytesInUse
+    return true;
+  }
+  return ChargeShared(bytes);
+}
+
+// Bytes always go back to the common count, whichever way they were taken:
+// a share counts only what it has not handed out.
+void Refund(std::uint64_t bytes) {
+  bytesInUse.fetch_sub(bytes);
+  if (sharesWaiting.load() > 0) {
+    std::lock_guard<std::mutex> hold(shareLock);
+    shareFreed.notify_all();
+  }
+}
 
 }  // namespace
 
 std::uint64_t AddressSpaceImageBudget() { return platform::QueryAddressSpaceBytes() / 4 * 3; }
 
 void SetImageBudget(std::uint64_t bytes) { budget.store(bytes); }
+
+bool BudgetShare::Take(std::uint64_t bytes, bool wait) {
+  Release();
+  std::unique_lock<std::mutex> hold(shareLock);
+  bool reserved = ChargeShared(bytes);
+  if (!reserved && !wait) return false;
+  if (!reserved) {
+    // Only a share can be waited for: what the others hold comes back when
+    // they end, and nobody waits while holding a share, so this ends. The
+    // bytes are tried again after every wake, the last share's end included.
+    sharesWaiting.fetch_add(1);
+    while (sharesHeld > 0) {
+      shareFreed.wait(hold);
+      if ((reserved = ChargeShared(bytes))) break;
+    }
+    sharesWaiting.fetch_sub(1);
+  }
+  ++sharesHeld;
+  held_ = true;
+  left_ = reserved ? bytes : 0;
+  outerLeft_ = shareLeft;
+  shareLeft = &left_;
+  return true;
+}
+
+void BudgetShare::Release() {
+  if (!held_) return;
+  shareLeft = outerLeft_;
+  std::lock_guard<std::mutex> hold(shareLock);
+  bytesInUse.fetch_sub(left_);
+  left_ = 0;
+  held_ = false;
+  --sharesHeld;
+  shareFreed.notify_all();
+}
 
 std::uint64_t ImageBudget() { return budget.load(); }
 
@@ -45,6 +107,13 @@ ImageRows& ImageRows::operator=(ImageRows&& other) noexcept {
     other.charged_ = 0;
   }
   return *this;
+}
+
+std::uint64_t ImageRowsBytes(std::uint32_t width, std::uint32_t height, int bytesPerPixel) {
+  const std::uint64_t rowBytes = std::uint64_t{width} * static_cast<std::uint64_t>(bytesPerPixel);
+  const std::uint64_t arrayBytes = std::uint64_t{height ? height : 1} * sizeof(std::uint8_t*);
+  if (height != 0 && rowBytes > (UINT64_MAX - arrayBytes) / height) return UINT64_MAX;
+  return arrayBytes + rowBytes * height;
 }
 
 RowAllocation ImageRows::Allocate(std::uint32_t width, std::uint32_t height, int bytesPerPixel) {

@@ -22,6 +22,36 @@ std::uint64_t ImageBudget();
 // The bytes of every picture held now, in every thread.
 std::uint64_t ImageBytesInUse();
 
+// One conversion's share of the budget: the bytes its pictures will need at
+// most, set aside before the first of them is allocated, so that conversions
+// running side by side never fail for memory that another one holds for a
+// moment. While the share lasts, allocations on the thread that took it are
+// served from it first (what does not fit is charged as usual).
+class BudgetShare {
+ public:
+  BudgetShare() = default;
+  ~BudgetShare() { Release(); }
+  BudgetShare(const BudgetShare&) = delete;
+  BudgetShare& operator=(const BudgetShare&) = delete;
+
+  // Takes `bytes` when they fit beside what is held now. Otherwise, with
+  // `wait`, waits while another share is held and may free enough; when no
+  // other share is held the conversion goes on without a reservation, and
+  // fails on its own (with its memory text) if it cannot fit alone. False
+  // only when it did not fit and `wait` was not given; nothing is held then.
+  bool Take(std::uint64_t bytes, bool wait);
+  // Ends the share; on the thread that took it.
+  void Release();
+
+ private:
+  bool held_ = false;
+  std::uint64_t left_ = 0;  // reserved and not yet handed to an allocation
+  std::uint64_t* outerLeft_ = nullptr;  // the share this one stands in for, if any
+};
+
+// What Allocate takes from the budget for such a picture (saturating).
+std::uint64_t ImageRowsBytes(std::uint32_t width, std::uint32_t height, int bytesPerPixel);
+
 enum class RowAllocation { kAllocated, kNoRowArray, kNoRow };
 
 class ImageRows {

@@ -32,6 +32,7 @@ struct Conversion {
   std::u16string workingPath;  // a short name of its own while it is written
   bool outputCreated = false;
   bool outputComplete = false;
+  BudgetShare share;  // taken before the first picture, ended after the last
   ImageRows image;
   ImageRows turned;
   OutlineShadowWorkspace workspace;
@@ -46,6 +47,7 @@ struct Conversion {
     turned.Free();
     image.Free();
     workspace.Free();
+    share.Release();
     // Safe on the zeroed records and on half-made ones alike: only what the
     // library's memory manager holds is freed.
     jpeg_destroy_decompress(&decoder);
@@ -113,6 +115,25 @@ void ConvertFourComponentRows(std::uint8_t* const* rows, std::uint32_t width, st
   }
 }
 
+// The most picture memory one conversion may take at once: the decoder's
+// whole-image buffer, the decoded picture, its upright copy when the photo
+// is turned a quarter, the outline-and-shadow planes, the blur's scratch
+// rows, a new vignette mask and the turned copy for the encoder.
+std::uint64_t PeakPictureBytes(std::uint64_t decoderBytes, std::uint32_t width, std::uint32_t height,
+                               int components, bool uprightCopy, const OutputSettings& settings,
+                               bool maskKept) {
+  const auto add = [](std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
+  std::uint64_t bytes = add(decoderBytes, ImageRowsBytes(width, height, components));
+  if (uprightCopy) bytes = add(bytes, ImageRowsBytes(height, width, components));
+  const std::uint64_t plane = ImageRowsBytes(width, height, 1);
+  if (settings.specialEffect == kEffectOutlineShadow)
+    for (int i = 0; i < 6; ++i) bytes = add(bytes, plane);
+  if (settings.blur != kBlurNone) bytes = add(bytes, ImageRowsBytes(width * 3u, 21, 1));
+  if (settings.vignetteOn && !maskKept) bytes = add(bytes, plane);
+  if (settings.rotation != kRotateNone) bytes = add(bytes, ImageRowsBytes(height, width, components));
+  return bytes;
+}
+
 // "%u x %u -> %u x %u" into `out` (64 units), without allocating.
 void FormatSizeText(char16_t* out, std::uint32_t w0, std::uint32_t h0, std::uint32_t w1,
                     std::uint32_t h1) {
@@ -162,7 +183,7 @@ bool OrientAndKeepProfile(Conversion& c, int bytesPerPixel, std::uint32_t& width
 // jumps back to the setjmp below; nothing here owns anything, `c` does.
 Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16string_view fileName,
                       const std::u16string& dstFolder, std::u16string_view outputName,
-                      OutputSettings& settings) {
+                      OutputSettings& settings, VignetteMask& vignetteMask) {
   if (setjmp(c.err.jump)) return Outcome::kLibraryError;
 
   c.decoder.err = SetUpErrorManager(c.err);
@@ -198,9 +219,28 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
                          u"Unsupported number of color components (" + DecimalText(components) + u")");
     return Outcome::kFailed;
   }
-  if (CoefficientBufferBytes(&c.decoder) > static_cast<std::uint64_t>(kDecoderMemoryBytes)) {
+  const std::uint64_t decoderBytes = CoefficientBufferBytes(&c.decoder);
+  if (decoderBytes > static_cast<std::uint64_t>(kDecoderMemoryBytes)) {
     c.text = FailureText(u"decode", fileName, Utf8ToUtf16(kDecoderMemoryText));
     return Outcome::kFailed;
+  }
+
+  // The share of the budget, before the first picture row; it also counts
+  // the decoder's whole-image buffer, which conversions side by side hold
+  // at the same time. A conversion that has to wait holds nothing
+  // meanwhile: a kept mask goes first.
+  const bool quarterTurned = OrientationSwapsSides(ReadOrientation(&c.decoder));
+  const std::uint32_t uprightWidth = quarterTurned ? height : width, uprightHeight = quarterTurned ? width : height;
+  const bool maskKept =
+      settings.vignetteOn && vignetteMask.Matches(static_cast<std::int32_t>(uprightWidth),
+                                                  static_cast<std::int32_t>(uprightHeight),
+                                                  settings.vignetteShape, settings.vignetteThickness);
+  const auto peak = [&](bool kept) {
+    return PeakPictureBytes(decoderBytes, width, height, components, quarterTurned, settings, kept);
+  };
+  if (!c.share.Take(peak(maskKept), false)) {
+    vignetteMask.Free();
+    c.share.Take(peak(false), true);
   }
 
   switch (c.image.Allocate(width, height, components)) {
@@ -231,7 +271,7 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   rows = c.image.rows();
 
   ApplyEffectChain(rows, static_cast<int>(width), static_cast<int>(height), singleChannel, settings,
-                   c.workspace, platform::QueryTickCount());
+                   c.workspace, vignetteMask, platform::QueryTickCount());
 
   c.encoder.err = SetUpErrorManager(c.err);
   jpeg_create_compress(&c.encoder);
@@ -282,6 +322,13 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
 bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
                   const std::u16string& dstFolder, OutputSettings settings,
                   std::u16string_view outputName) {
+  VignetteMask mask;
+  return ProcessImage(resultText, sourcePath, dstFolder, settings, outputName, mask);
+}
+
+bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
+                  const std::u16string& dstFolder, OutputSettings settings,
+                  std::u16string_view outputName, VignetteMask& vignetteMask) {
   CopyToBuffer(resultText, kResultTextUnits, kProcessError);
   const std::u16string_view fileName = FileNamePart(sourcePath);
   if (!HasJpegExtension(fileName)) {
@@ -295,7 +342,7 @@ bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
   Conversion c;
   Outcome outcome = Outcome::kFailed;
   try {
-    outcome = RunConversion(c, sourcePath, fileName, dstFolder, outputName, settings);
+    outcome = RunConversion(c, sourcePath, fileName, dstFolder, outputName, settings, vignetteMask);
     if (outcome == Outcome::kLibraryError) {
       c.text = FailureText(c.err.failedInDecoder ? u"decode" : u"encode", fileName,
                            Utf8ToUtf16(c.err.fatalMessage));

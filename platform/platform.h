@@ -125,6 +125,9 @@ std::uint64_t AddressSpaceForTesting();
 
 // --- threads ----------------------------------------------------------------
 
+// The logical processors this process may run on (at least 1).
+std::uint32_t LogicalProcessorCount();
+
 // One thread running `body`. Move-only; the owner joins it (the destructor
 // waits for a thread still running).
 class Thread {

@@ -55,7 +55,7 @@ bool PreviewSettingsChanged(const OutputSettings& c, const OutputSettings& last)
 
 void FilterPreviewBits(int height, const std::uint8_t* source, std::uint8_t* target, int width,
                        OutputSettings settings, OutlineShadowWorkspace& workspace,
-                       std::uint32_t randomSeed) {
+                       VignetteMask& vignetteMask, std::uint32_t randomSeed) {
   if (width <= 0 || height <= 0) return;
   const bool singleChannel = settings.colorMode == kColorGrayscale;
   const int bytesPerPixel = singleChannel ? 1 : 3;
@@ -70,7 +70,7 @@ void FilterPreviewBits(int height, const std::uint8_t* source, std::uint8_t* tar
   if (rows) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
     for (int i = 0; i < height; ++i) rows[i] = target + rowBytes * (height - 1 - i);
-    ApplyEffectChain(rows.get(), width, height, singleChannel, settings, workspace, randomSeed);
+    ApplyEffectChain(rows.get(), width, height, singleChannel, settings, workspace, vignetteMask, randomSeed);
     const int turn = settings.rotation;
     const bool quarterTurn = turn == kRotateClockwise || turn == kRotateCounterClockwise;
     if (turn != kRotateNone && (!quarterTurn || width == height))

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "effects/outline_shadow_workspace.h"
+#include "effects/vignette.h"
 #include "settings/output_settings.h"
 
 namespace korvane {
@@ -20,10 +21,10 @@ bool PreviewSettingsChanged(const OutputSettings& current, const OutputSettings&
 // converter uses. The grayscale colour mode takes one grey byte a pixel,
 // every other mode three bytes (B, G, R) with no filler at row ends. A
 // quarter turn needs a square picture: on any other it is left out.
-// `workspace` is the caller's, kept from one call to the next; `randomSeed`
-// starts the random colours, as for the converter's chain.
+// `workspace` and `vignetteMask` are the caller's, kept from one call to the
+// next; `randomSeed` starts the random colours, as for the converter's chain.
 void FilterPreviewBits(int height, const std::uint8_t* source, std::uint8_t* target, int width,
                        OutputSettings settings, OutlineShadowWorkspace& workspace,
-                       std::uint32_t randomSeed);
+                       VignetteMask& vignetteMask, std::uint32_t randomSeed);
 
 }  // namespace korvane

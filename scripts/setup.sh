@@ -12,6 +12,7 @@ PACKAGES=(
   googletest libbenchmark-dev clang
   wine wine32 fonts-wine xvfb xauth x11-apps imagemagick fonts-noto-cjk fonts-ipafont-gothic
   colord-data
+  libvips-tools  # bench/batch.sh: a peer doing the same batch
 )
 
 missing=()

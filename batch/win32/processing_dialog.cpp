@@ -135,7 +135,8 @@ void RunBatchWithProgress(const BatchLaunch& launch, DropList list) {
   running.host = std::make_unique<ProcessingHost>();
   running.host->owner = launch.owner;
   running.host->programFolder = launch.programFolder;
-  running.worker = std::make_unique<BatchWorker>(std::move(list), running.settings, *running.host);
+  running.worker =
+      std::make_unique<BatchWorker>(std::move(list), running.settings, *running.host, DefaultBatchJobs());
   DialogBoxParamW(launch.instance, MAKEINTRESOURCEW(IDD_PROCESSING), launch.owner, ProcessingDialogProc, 0);
 }
 

@@ -1,6 +1,7 @@
 // POSIX process facts, clock and threads.
 #include <limits.h>
 #include <pthread.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -102,6 +103,14 @@ void* ThreadMain(void* arg) {
 }
 
 }  // namespace
+
+std::uint32_t LogicalProcessorCount() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<std::uint32_t>(CPU_COUNT(&set));
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<std::uint32_t>(online) : 1;
+}
 
 bool Thread::Start(std::function<void()> body) {
   Join();

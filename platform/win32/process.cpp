@@ -103,6 +103,18 @@ unsigned __stdcall ThreadMain(void* arg) {
 
 }  // namespace
 
+std::uint32_t LogicalProcessorCount() {
+  DWORD_PTR processMask = 0, systemMask = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) && processMask != 0) {
+    std::uint32_t count = 0;
+    for (; processMask != 0; processMask &= processMask - 1) ++count;
+    return count;
+  }
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
+}
+
 bool Thread::Start(std::function<void()> body) {
   Join();
   auto* heap = new (std::nothrow) std::function<void()>(std::move(body));

@@ -13,6 +13,7 @@
 
 #include "batch/output_name.h"
 #include "history/history_file.h"
+#include "image/image_rows.h"
 #include "platform/text.h"
 #include "support/jpeg_fixtures.h"
 #include "support/test_clock.h"
@@ -38,6 +39,10 @@ class RecordingHost : public BatchHost {
   void ShowTotal(const std::u16string& t) override { Log(u"total " + t); }
   void ShowFileName(const std::u16string& t) override { Log(u"name " + t); }
   void ShowError(const std::u16string& t) override { Log(u"error " + t); }
+  void EntryDone(const EntryResult& e) override {
+    Log(u"done " + DecimalText(e.index + 1ll));
+    if (onEntryDone) onEntryDone(e);
+  }
   void OpenFolder(const std::u16string& f) override { Log(u"open " + f); }
   void Beep() override { Log(u"beep"); }
   void Finished() override { Log(u"finished"); }
@@ -47,6 +52,7 @@ class RecordingHost : public BatchHost {
     return events_;
   }
   std::function<void(const std::u16string&)> onIndex;
+  std::function<void(const EntryResult&)> onEntryDone;
 
  private:
   void Log(std::u16string e) {
@@ -75,8 +81,8 @@ class BatchWorkerTest : public ::testing::Test {
   std::u16string History() const { return Units(testing::ReadBytes(Slashed(HistoryFilePath(program.path())))); }
 
   // Runs one batch on its own thread and waits for it.
-  BatchOutcome RunBatch(DropList list, RecordingHost& host, const SharedSettings& s) {
-    BatchWorker worker(std::move(list), s, host);
+  BatchOutcome RunBatch(DropList list, RecordingHost& host, const SharedSettings& s, std::uint32_t jobs = 1) {
+    BatchWorker worker(std::move(list), s, host, jobs);
     EXPECT_TRUE(worker.Start());
     worker.Wait();
     EXPECT_TRUE(worker.Done());
@@ -121,8 +127,8 @@ TEST_F(BatchWorkerTest, ThreeJpegsGiveTheReportByteForByte) {
   const std::vector<std::u16string> events = host.Events();
   const std::vector<std::u16string> want = {
       u"summary 1/2\n100\nオリジナル\nオリジナル\nなし\nなし\nなし",
-      u"index 0", u"total /3", u"index 1", u"name a.jpg", u"index 2", u"name 写真 b.JPG",
-      u"index 3", u"name c.jpeg", u"open " + OutFolder(), u"beep", u"finished"};
+      u"index 0", u"total /3", u"index 1", u"name a.jpg", u"done 1", u"index 2", u"name 写真 b.JPG",
+      u"done 2", u"index 3", u"name c.jpeg", u"done 3", u"open " + OutFolder(), u"beep", u"finished"};
   EXPECT_EQ(events, want);
   const std::u16string entryTop = u"\xFEFF" u"2011/03/05 14:32:07\r\n" + folder + u"\r\n画像数 3/3\r\n";
   EXPECT_EQ(History().substr(0, entryTop.size()), entryTop);
@@ -426,6 +432,152 @@ TEST_F(BatchWorkerTest, EachBatchOwnsItsCancelFlagAndReadsSettingsUnderTheLock) 
   EXPECT_FALSE(b.Outcome().aborted);
   EXPECT_EQ(b.Outcome().successCount, 3);
   EXPECT_FALSE(b.CancelRequested());
+}
+
+// --- several files at once -------------------------------------------------------
+
+// The sample photos twice over, the second time from another folder under
+// the same names (so their outputs take "name (2).jpg"), every effect on,
+// with a folder, a name the converter does not take and a missing file
+// among them.
+class BatchJobsTest : public BatchWorkerTest {
+ protected:
+  void SetUp() override {
+    BatchWorkerTest::SetUp();
+    const char* samples[] = {"Kleiber_by_Lukas_Baubkus.jpg", "picosdeeuropa_by_Aitzol_Berasategi_gray.jpg",
+                             "seeding_by_Clements_Engelhardt.jpg"};
+    std::vector<std::u16string> copies;
+    const std::u16string again = sources.MakeSubfolder(u"again");
+    for (const std::u16string& folder : {sources.path(), again})
+      for (const char* sample : samples) {
+        copies.push_back(folder + u"/" + Utf8ToUtf16(sample));
+        ASSERT_TRUE(testing::WriteBytes(copies.back(), testing::ReadBytes(testing::SamplePath(sample))));
+      }
+    ASSERT_TRUE(testing::WriteBytes(sources.File(u"notes.txt"), {'x'}));
+    files = {copies[0], sources.MakeSubfolder(u"album"), copies[1], sources.File(u"notes.txt"), copies[2],
+             sources.File(u"missing.jpg"), copies[3], copies[4], copies[5]};
+    settings.Update([](OutputSettings& s) {
+      s.scale = 3;
+      s.colorMode = kColorSepia2;
+      s.contrast = kContrastAuto;
+      s.blur = kBlurSoftFocus;
+      s.specialEffect = kEffectOutlineShadow;
+      s.vignetteOn = 1;
+      s.vignetteShape = kShapeOuterEllipse;
+      s.rotation = kRotateClockwise;
+    });
+  }
+
+  std::vector<std::uint8_t> ReportIn(const ScratchFolder& folder) const {
+    return testing::ReadBytes(Slashed(folder.path() + u"\\2011_03_05_1432_07\\出力結果.txt"));
+  }
+
+  std::vector<std::u16string> files;
+};
+
+TEST_F(BatchJobsTest, FourJobsGiveTheOutputsReportAndHistoryOfOne) {
+  ScratchFolder one, four;
+  RecordingHost hostOne(one.path()), hostFour(four.path());
+  const BatchOutcome a = RunBatch(List(files), hostOne, settings, 1);
+  const BatchOutcome b = RunBatch(List(files), hostFour, settings, 4);
+  EXPECT_EQ(a.successCount, 6);
+  EXPECT_EQ(b.successCount, 6);
+  EXPECT_EQ(b.folderCount, 1u);
+
+  EXPECT_EQ(ReportIn(one), ReportIn(four));
+  EXPECT_EQ(testing::ReadBytes(Slashed(HistoryFilePath(one.path()))),
+            testing::ReadBytes(Slashed(HistoryFilePath(four.path()))));
+  int outputs = 0;
+  for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(Slashed(a.dstFolder)))) {
+    const std::u16string name = f.path().filename().u16string();
+    EXPECT_EQ(testing::ReadBytes(Slashed(a.dstFolder + u"/" + name)),
+              testing::ReadBytes(Slashed(b.dstFolder + u"/" + name)))
+        << Utf16ToUtf8(name);
+    ++outputs;
+  }
+  EXPECT_EQ(outputs, 7);  // six photos and the report
+  EXPECT_NE(Units(ReportIn(four)).find(u"(saved as \"seeding_by_Clements_Engelhardt (2).jpg\")"),
+            std::u16string::npos);
+
+  // The progress shows the earliest entry still under way, so its number
+  // only grows; the blocks are handed over in drop order.
+  int shown = 0;
+  std::uint32_t done = 0;
+  for (const std::u16string& e : hostFour.Events()) {
+    if (e.rfind(u"index ", 0) == 0) {
+      const int n = std::stoi(Utf16ToUtf8(e.substr(6)));
+      EXPECT_GE(n, shown);
+      shown = n;
+    } else if (e.rfind(u"done ", 0) == 0) {
+      EXPECT_EQ(e, u"done " + DecimalText(++done));
+    }
+  }
+  EXPECT_EQ(done, files.size());
+}
+
+TEST_F(BatchJobsTest, ACancelAfterTheFirstEntryLeavesAPrefixThenTheCancelLine) {
+  // A small first picture, done while the others are still converting.
+  files.insert(files.begin(), Jpeg(u"small.jpg", sources));
+  ScratchFolder one, four;
+  RecordingHost hostOne(one.path()), hostFour(four.path());
+  RunBatch(List(files), hostOne, settings, 1);
+  const std::u16string whole = Units(ReportIn(one));
+
+  BatchWorker worker(List(files), settings, hostFour, 4);
+  hostFour.onEntryDone = [&](const EntryResult& e) {
+    if (e.index == 0) worker.RequestCancel();
+  };
+  ASSERT_TRUE(worker.Start());
+  worker.Wait();
+  EXPECT_TRUE(worker.Outcome().aborted);
+
+  const std::u16string cancelLine = u"---------- 処理が中断されました -----------\r\n";
+  const std::u16string report = Units(ReportIn(four));
+  ASSERT_GT(report.size(), cancelLine.size());
+  const std::u16string blocks = report.substr(0, report.size() - cancelLine.size());
+  EXPECT_EQ(report.substr(blocks.size()), cancelLine);
+  EXPECT_LT(blocks.size(), whole.size());
+  EXPECT_EQ(whole.substr(0, blocks.size()), blocks);
+  EXPECT_EQ(blocks.substr(blocks.size() - 4), u"\r\n\r\n");  // whole blocks only
+  const std::u16string history = Units(testing::ReadBytes(Slashed(HistoryFilePath(four.path()))));
+  EXPECT_NE(history.find(cancelLine), std::u16string::npos);
+}
+
+// Pictures that cannot all be held at once wait for each other; one that
+// cannot be held even alone fails with its memory text, and nothing hangs.
+TEST_F(BatchWorkerTest, ASharedBudgetMakesConversionsWaitRatherThanFail) {
+  testing::FixtureOptions o;
+  o.width = 400;
+  o.height = 300;
+  const std::vector<std::uint8_t> jpeg = testing::MakeJpeg(o);
+  std::vector<std::u16string> paths;
+  for (int i = 0; i < 6; ++i) {
+    paths.push_back(sources.File(DecimalText(i) + u".jpg"));
+    ASSERT_TRUE(testing::WriteBytes(paths.back(), jpeg));
+  }
+  settings.Update([](OutputSettings& s) { s.scale = 0; });
+  // What earlier work of this program still holds counts against the budget.
+  const std::uint64_t picture = ImageRowsBytes(400, 300, 3), held = ImageBytesInUse();
+  struct Case {
+    std::uint64_t budget;
+    int converted;
+    const char16_t* line;
+  } cases[] = {{held + picture + picture / 2, 6, u"\t400 x 300 -> 400 x 300\r\n"},
+               {held + picture / 2, 0, u"\tFailed to allocate memory. (ProcessImage() #2)\r\n"}};
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    RecordingHost host(folder.path());
+    SetImageBudget(c.budget);
+    const BatchOutcome out = RunBatch(List(paths), host, settings, 4);
+    SetImageBudget(kImageBudgetFromAddressSpace);
+    EXPECT_EQ(out.successCount, c.converted);
+    const std::u16string report =
+        Units(testing::ReadBytes(Slashed(folder.path() + u"\\2011_03_05_1432_07\\出力結果.txt")));
+    std::size_t lines = 0;
+    for (std::size_t at = report.find(c.line); at != std::u16string::npos; at = report.find(c.line, at + 1))
+      ++lines;
+    EXPECT_EQ(lines, paths.size()) << c.budget << Utf16ToUtf8(report);
+  }
 }
 
 }  // namespace

@@ -89,12 +89,14 @@ TEST_F(CommandLineTest, ExitStatusTellsWhatHappened) {
   EXPECT_EQ(Run({u"--colour", u"purple", sources.File(u"a.jpg")}), cli::kNotStarted);
   EXPECT_EQ(Run({u"--quality", u"95", sources.File(u"a.jpg")}), cli::kNotStarted);
   EXPECT_EQ(Run({u"--frobnicate", sources.File(u"a.jpg")}), cli::kNotStarted);
+  for (const char16_t* jobs : {u"0", u"17", u"two"})
+    EXPECT_EQ(Run({u"--jobs", jobs, sources.File(u"a.jpg")}), cli::kNotStarted) << Utf16ToUtf8(jobs);
   EXPECT_EQ(cli::RunCommandLine({u"--folder", sources.File(u"a.jpg"), sources.File(u"a.jpg")}),
             cli::kNotStarted);
   EXPECT_FALSE(testing::FileExists(Slashed(program.path() + u"/2011_03_05_1432_10")));
   // A program folder that does not exist yet is made, parents included.
   const std::u16string fresh = program.path() + u"/新しい/folder";
-  EXPECT_EQ(cli::RunCommandLine({u"--folder", fresh, u"--no-open", sources.File(u"a.jpg")}),
+  EXPECT_EQ(cli::RunCommandLine({u"--folder", fresh, u"--no-open", u"--jobs=16", sources.File(u"a.jpg")}),
             cli::kAllConverted);
   EXPECT_TRUE(testing::FileExists(Slashed(fresh + u"/2011_03_05_1432_10/a.jpg")));
 }
@@ -236,7 +238,7 @@ TEST(CommandLineOptions, HelpNamesEveryOptionAndTheExitStatus) {
   EXPECT_EQ(help.rfind(u"Usage: korvane-resize [OPTIONS] FILE...", 0), 0u);
   for (const char16_t* option :
        {u"--folder", u"--scale", u"--color", u"--mono-color", u"--contrast", u"--blur", u"--rotate",
-        u"--vignette", u"--quality", u"--effect", u"--outline-shadow", u"--view", u"--reset",
+        u"--vignette", u"--quality", u"--effect", u"--outline-shadow", u"--view", u"--jobs", u"--reset",
         u"--no-open", u"--help", u"--version", u"#RRGGBB", u"blue first", u"出力結果.txt", u"履歴.txt",
         u"Exit status"})
     EXPECT_TRUE(Has(help, option)) << "missing " << Utf16ToUtf8(option);

@@ -43,7 +43,8 @@ TEST(EffectChain, RunsTheEffectsInTheirOrder) {
 
     OutputSettings copy = s;
     OutlineShadowWorkspace chainSpace;
-    ApplyEffectChain(p.Rows(), p.width, p.height, single, copy, chainSpace, 1);
+    VignetteMask mask;
+    ApplyEffectChain(p.Rows(), p.width, p.height, single, copy, chainSpace, mask, 1);
     EXPECT_TRUE(p == want) << ch;
   }
   // Initial options leave the picture as decoded; a grey picture ignores the
@@ -54,7 +55,8 @@ TEST(EffectChain, RunsTheEffectsInTheirOrder) {
   OutputSettings neutral;
   neutral.colorMode = kColorNegative;
   OutlineShadowWorkspace ws;
-  ApplyEffectChain(q.Rows(), q.width, q.height, true, neutral, ws, 2);
+  VignetteMask mask;
+  ApplyEffectChain(q.Rows(), q.width, q.height, true, neutral, ws, mask, 2);
   EXPECT_TRUE(q == before);
 }
 
@@ -82,7 +84,8 @@ TEST(EffectChain, OutOfRangeOptionsStayInsideThePicture) {
       Picture p(19, 13, ch);
       p.FillPhotoLike(3);
       OutlineShadowWorkspace ws;
-      ApplyEffectChain(p.Rows(), p.width, p.height, ch == 1, s, ws, static_cast<std::uint32_t>(v));
+      VignetteMask mask;
+      ApplyEffectChain(p.Rows(), p.width, p.height, ch == 1, s, ws, mask, static_cast<std::uint32_t>(v));
       EXPECT_EQ(p.data.size(), 13u);
     }
 }

@@ -217,22 +217,22 @@ TEST(Vignette, MaskIsReusedAcrossColoursAndRebuiltForANewKey) {
   Picture a(64, 48, 3), b(64, 48, 3);
   a.Fill(100);
   b.Fill(100);
-  ApplyVignette(a.Rows(), 64, 48, false, 0x0000FF, kShapeInnerEllipse, kThicknessMedium);
-  const std::uint64_t built = VignetteMaskBuildCount();
-  ApplyVignette(b.Rows(), 64, 48, false, 0xFF0000, kShapeInnerEllipse, kThicknessMedium);
-  EXPECT_EQ(VignetteMaskBuildCount(), built);
+  VignetteMask mask;
+  ApplyVignette(a.Rows(), 64, 48, false, 0x0000FF, kShapeInnerEllipse, kThicknessMedium, mask);
+  ApplyVignette(b.Rows(), 64, 48, false, 0xFF0000, kShapeInnerEllipse, kThicknessMedium, mask);
+  EXPECT_EQ(mask.builds, 1u);
   // Same mask, other colour: the red of one is the blue of the other.
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x) {
       ASSERT_EQ(a.Get(x, y, 0), b.Get(x, y, 2));
       ASSERT_EQ(a.Get(x, y, 1), b.Get(x, y, 1));
     }
-  ApplyVignette(b.Rows(), 64, 48, false, 0xFF0000, kShapeInnerEllipse, kThicknessThick);
-  EXPECT_EQ(VignetteMaskBuildCount(), built + 1);
+  ApplyVignette(b.Rows(), 64, 48, false, 0xFF0000, kShapeInnerEllipse, kThicknessThick, mask);
+  EXPECT_EQ(mask.builds, 2u);
 }
 
-// The batch and the preview blend different sizes at the same time: each
-// call must see the mask of its own size from start to end.
+// The batch and the preview blend different sizes at the same time, each
+// through the mask it keeps.
 TEST(Vignette, TwoThreadsBlendingDifferentSizesAtOnce) {
   const auto expected = [](int w, int h) {
     Picture p(w, h, 3);
@@ -249,10 +249,12 @@ TEST(Vignette, TwoThreadsBlendingDifferentSizesAtOnce) {
   const Picture wantA = expected(220, 220), wantB = expected(97, 151);
   bool okA = true, okB = true;
   const auto run = [](int w, int h, const Picture& want, bool* ok) {
+    VignetteMask mask;
     for (int i = 0; i < 40; ++i) {
       Picture p(w, h, 3);
       p.Fill(200);
-      ApplyVignette(p.Rows(), std::uint32_t(w), std::uint32_t(h), false, 0, kShapeOuterEllipse, kThicknessThin);
+      ApplyVignette(p.Rows(), std::uint32_t(w), std::uint32_t(h), false, 0, kShapeOuterEllipse, kThicknessThin,
+                    mask);
       if (!(p == want)) *ok = false;
     }
   };

@@ -44,7 +44,8 @@ std::vector<std::uint8_t> ByHand(const std::vector<std::uint8_t>& source, Output
   jpeg_destroy_decompress(&d);
 
   OutlineShadowWorkspace ws;
-  ApplyEffectChain(ptrs.data(), w, h, n == 1, settings, ws, 3);
+  VignetteMask mask;
+  ApplyEffectChain(ptrs.data(), w, h, n == 1, settings, ws, mask, 3);
 
   jpeg_compress_struct c;
   c.err = jpeg_std_error(&err);

@@ -150,7 +150,8 @@ class UprightAndProfileTest : public ::testing::Test {
       for (int y = 0; y < h; ++y) rows.push_back(upright.data() + std::size_t(y) * w * n);
       OutputSettings s = *effects;
       OutlineShadowWorkspace workspace;
-      ApplyEffectChain(rows.data(), w, h, n == 1, s, workspace, 4);
+      VignetteMask mask;
+      ApplyEffectChain(rows.data(), w, h, n == 1, s, workspace, mask, 4);
       workspace.Free();
       const bool quarter = s.rotation == kRotateClockwise || s.rotation == kRotateCounterClockwise;
       o.width = quarter ? h : w;

@@ -1,6 +1,7 @@
-// For ThreadSanitizer: the live preview's filter chain runs on this thread
-// while a batch converts on its worker thread with the same effects, and the
-// interface side changes the shared options between renderings, as the
+// For ThreadSanitizer: the live preview's filter chain, a vignette always on,
+// runs on this thread while a batch converts four files at a time with the
+// same effects, each worker blending vignettes of another picture size, and
+// the interface side changes the shared options between renderings, as the
 // program allows. Any data race is ThreadSanitizer's report and exit status.
 // Usage: preview_with_batch [FILES]
 #include <cstdio>
@@ -40,7 +41,7 @@ OutputSettings Variant(int i) {
   s.contrast = i % kContrastModeCount;
   s.blur = i % kBlurModeCount;
   s.rotation = i % kRotationModeCount;
-  s.vignetteOn = i % 3 != 0;
+  s.vignetteOn = 1;
   s.vignetteShape = i % kVignetteShapeCount;
   s.vignetteThickness = (i / 3) % kVignetteThicknessCount;
   s.vignetteRgb = 0x102030u * static_cast<unsigned>(i % 7);
@@ -59,19 +60,24 @@ OutputSettings BatchVariant(int i) {
 
 int Run(int files) {
   testing::ScratchFolder scratch;
-  testing::FixtureOptions o;
-  o.width = 220;
-  o.height = 165;
-  const std::vector<std::uint8_t> jpeg = testing::MakeJpeg(o);
+  // Four sizes, so that workers side by side blend masks of different sizes.
+  const int sizes[4][2] = {{220, 165}, {301, 200}, {160, 240}, {257, 257}};
+  std::vector<std::vector<std::uint8_t>> jpegs;
+  for (const auto& size : sizes) {
+    testing::FixtureOptions o;
+    o.width = size[0];
+    o.height = size[1];
+    jpegs.push_back(testing::MakeJpeg(o));
+  }
   std::vector<std::u16string> paths;
   for (int i = 0; i < files; ++i) {
     paths.push_back(scratch.File(u"photo_" + DecimalText(i) + u".jpg"));
-    if (!testing::WriteBytes(paths.back(), jpeg)) return 2;
+    if (!testing::WriteBytes(paths.back(), jpegs[static_cast<std::size_t>(i) % 4])) return 2;
   }
 
   SharedSettings settings(BatchVariant(1));
   QuietHost host(scratch.path());
-  BatchWorker worker(DropList::FromShellDrop(platform::MakeShellDrop(paths)), settings, host);
+  BatchWorker worker(DropList::FromShellDrop(platform::MakeShellDrop(paths)), settings, host, 4);
   if (!worker.Start()) return 2;
 
   // The 220 x 220 sample as the preview holds it, filtered until the batch ends.
@@ -80,11 +86,12 @@ int Run(int files) {
   for (std::size_t k = 0; k < sample.size(); ++k) sample[k] = static_cast<std::uint8_t>(k * 7 + k / 660);
   std::vector<std::uint8_t> target(sample.size());
   OutlineShadowWorkspace workspace;
+  VignetteMask mask;
   int renderings = 0;
   int during = 0;  // renderings that began while the batch was converting
   while (!worker.Done() || renderings < 20) {
     if (!worker.Done()) ++during;
-    FilterPreviewBits(side, sample.data(), target.data(), side, Variant(renderings), workspace,
+    FilterPreviewBits(side, sample.data(), target.data(), side, Variant(renderings), workspace, mask,
                       static_cast<std::uint32_t>(renderings));
     if (renderings % 5 == 0) settings.Set(BatchVariant(renderings));
     ++renderings;

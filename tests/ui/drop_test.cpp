@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_worker.h"
 #include "batch/win32/processing_dialog.h"
 #include "history/history_file.h"
 #include "platform/platform.h"
@@ -63,9 +64,11 @@ class DropTest : public MainWindowTest {
   void Drop(const std::vector<std::u16string>& paths) {
     SendMessageW(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
   }
-  // Drops six large photos named PREFIX0.jpg .. PREFIX5.jpg at 1/1 and
-  // cancels from the dialog (button or Esc) once entry 2 or later shows.
+  // Drops large photos named PREFIX0.jpg, PREFIX1.jpg ... at 1/1, enough
+  // that some are still to start when the dialog first shows entry 2 however
+  // many run at once, and cancels from the dialog (button or Esc) then.
   void DropAndCancel(char16_t prefix, bool esc);
+  int dropped_ = 0;
 };
 
 TEST_F(DropTest, ADropBecomesOneBatchWithReportAndHistory) {
@@ -90,11 +93,14 @@ TEST_F(DropTest, ADropBecomesOneBatchWithReportAndHistory) {
   EXPECT_EQ(ProcessingDialogWindow(), nullptr);
 }
 
-// What the processing dialog showed while entry 2 was under way.
+// What the processing dialog showed when it was cancelled.
 struct DialogView {
   std::wstring index, total, file, summary, title;
 };
 DialogView seen;
+
+// The photo of the entry the dialog showed: the earliest still under way.
+std::string ShownPhoto(char prefix) { return prefix + std::to_string(std::stoi(seen.index) - 1) + ".jpg"; }
 
 // Presses "中断" (or Esc) in the processing dialog once it shows entry 2 or later.
 HWND cancelTarget = nullptr;
@@ -122,8 +128,11 @@ void CALLBACK CancelAtSecondEntry(HWND, UINT, UINT_PTR timer, DWORD) {
 void DropTest::DropAndCancel(char16_t prefix, bool esc) {
   Command(IDM_SCALE_1);
   std::vector<std::u16string> paths;
-  for (int i = 0; i < 6; ++i)
-    paths.push_back(Jpeg(std::u16string(1, prefix) + std::u16string(1, u'0' + i) + u".jpg", 3000, 2000));
+  dropped_ = 2 * static_cast<int>(DefaultBatchJobs()) + 4;
+  for (int i = 0; i < dropped_; ++i) {
+    const std::string name = static_cast<char>(prefix) + std::to_string(i) + ".jpg";
+    paths.push_back(Jpeg(std::u16string(name.begin(), name.end()), 3000, 2000));
+  }
   cancelWithEsc = esc;
   cancelTarget = nullptr;
   SetTimer(nullptr, 0, 150, CancelAtSecondEntry);
@@ -136,10 +145,10 @@ TEST_F(DropTest, CancelClosesTheDialogAndTheReportSaysSo) {
     DropAndCancel(u'p', esc);
     EXPECT_NE(cancelTarget, nullptr);
     EXPECT_FALSE(IsWindow(cancelTarget));  // closed while the worker finishes
-    ASSERT_EQ(seen.index.size(), 1u);
-    EXPECT_GE(seen.index[0], L'2');
-    EXPECT_LE(seen.index[0], L'5');  // the last entry cannot be cancelled
-    EXPECT_EQ(seen.total, L"/6");
+    ASSERT_FALSE(seen.index.empty());
+    EXPECT_GE(std::stoi(seen.index), 2);
+    EXPECT_LT(std::stoi(seen.index), dropped_);  // the last entry cannot be cancelled
+    EXPECT_EQ(seen.total, L"/" + std::to_wstring(dropped_));
     EXPECT_EQ(seen.file.rfind(L"p", 0), 0u);  // the worker writes the name right after the index
     EXPECT_EQ(seen.summary.rfind(L"1/1\n100\n", 0), 0u) << seen.summary.size();
     EXPECT_TRUE(std::regex_match(seen.title, std::wregex(L"Processing\\.{0,10}")));
@@ -148,9 +157,10 @@ TEST_F(DropTest, CancelClosesTheDialogAndTheReportSaysSo) {
     ASSERT_EQ(folders.size(), 1u);
     const std::u16string report = ReadUtf16File((folders[0] / u"出力結果.txt").u16string());
     EXPECT_NE(report.find(u"---------- 処理が中断されました -----------"), std::u16string::npos);
-    // The entry under way was finished.
-    EXPECT_NE(report.find(u"p" + std::u16string(1, char16_t(seen.index[0] - 1)) + u".jpg"), std::u16string::npos);
-    EXPECT_EQ(report.find(u"p5.jpg"), std::u16string::npos);
+    // The entries under way were finished; no entry started after the cancel.
+    const std::string shown = ShownPhoto('p'), last = "p" + std::to_string(dropped_ - 1) + ".jpg";
+    EXPECT_NE(report.find(std::u16string(shown.begin(), shown.end())), std::u16string::npos);
+    EXPECT_EQ(report.find(std::u16string(last.begin(), last.end())), std::u16string::npos);
     Close();
     fs::remove_all(folders[0]);
   }
@@ -178,7 +188,7 @@ TEST_F(DropTest, ADropWhileACancelledBatchFinishesWaitsForIt) {
     const std::u16string report = ReadUtf16File((f / u"出力結果.txt").u16string());
     if (report.find(u"処理が中断されました") != std::u16string::npos) {
       ++cancelled;
-      EXPECT_TRUE(fs::exists(f / ("q" + std::string(1, char(seen.index[0] - 1)) + ".jpg")));  // not cut short
+      EXPECT_TRUE(fs::exists(f / ShownPhoto('q')));  // not cut short
     } else {
       ++whole;
       EXPECT_TRUE(fs::exists(f / "after.jpg"));
@@ -216,8 +226,7 @@ TEST_F(DropTest, ExitRightAfterACancelStillCompletesTheHistoryEntry) {
   EXPECT_NE(history.find(u"処理が中断されました"), std::u16string::npos);
   const auto folders = OutputFolders(folder());
   ASSERT_EQ(folders.size(), 1u);
-  const DecodedJpeg d =
-      DecodeJpeg(ReadBytes((folders[0] / ("r" + std::string(1, char(seen.index[0] - 1)) + ".jpg")).u16string()));
+  const DecodedJpeg d = DecodeJpeg(ReadBytes((folders[0] / ShownPhoto('r')).u16string()));
   EXPECT_EQ(d.width, 3000);  // the file under way was written whole
 }
 

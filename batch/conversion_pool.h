@@ -1,0 +1,75 @@
+// The entries of one batch between their start and their report block: up to
+// `jobs` of them converted at the same time on threads of the pool, handed
+// back strictly in the order in which they were started.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "batch/batch_worker.h"
+#include "pipeline/process_image.h"  // VignetteMask, the mask ProcessImage blends through
+#include "platform/platform.h"
+#include "settings/output_settings.h"
+
+namespace korvane {
+
+// An entry once started: its path, the options copied when it started, and
+// its result (`result.converted` and `result.resultText` once converted).
+struct StartedEntry {
+  EntryResult result;
+  std::u16string path;
+  std::u16string outputName;  // its name in the output folder
+  OutputSettings settings;
+  bool convert = false;   // needs a conversion; otherwise finished as it stands
+  bool finished = false;  // kept by the pool, under its lock
+};
+
+class ConversionPool {
+ public:
+  ConversionPool(std::uint32_t jobs, std::u16string dstFolder);
+  ~ConversionPool();  // lets the conversions under way finish, then ends the threads
+  ConversionPool(const ConversionPool&) = delete;
+  ConversionPool& operator=(const ConversionPool&) = delete;
+
+  // Puts the entry behind the ones started before it. One that needs a
+  // conversion must find a free slot (WaitForSlot).
+  void Add(std::unique_ptr<StartedEntry> entry);
+
+  // Blocks until fewer than `jobs` conversions are under way.
+  void WaitForSlot();
+  // Blocks until the earliest entry not yet taken is finished (or none is left).
+  void WaitForFirst();
+  // The finished entries at the front, in the order they were started.
+  std::vector<std::unique_ptr<StartedEntry>> TakeFinished();
+
+  bool Empty();
+  // The earliest entry not yet taken: its index and file name (false: none).
+  bool First(std::uint32_t* index, std::u16string* fileName);
+
+ private:
+  struct Worker {
+    VignetteMask vignetteMask;  // its own, kept for the next picture of the same size
+    platform::Thread thread;
+  };
+
+  void Convert(StartedEntry& entry, VignetteMask& vignetteMask);
+  void Work(Worker& worker);
+
+  const std::uint32_t jobs_;
+  const std::u16string dstFolder_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<StartedEntry>> started_;  // in drop order, from the first not yet taken
+  std::deque<StartedEntry*> waiting_;  // conversions no thread has taken yet
+  std::uint32_t underWay_ = 0;         // conversions added and not finished
+  bool stopping_ = false;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  VignetteMask ownMask_;  // for converting here when no thread can be had
+};
+
+}  // namespace korvane
