@@ -128,14 +128,17 @@ void CALLBACK CancelAtSecondEntry(HWND, UINT, UINT_PTR timer, DWORD) {
 void DropTest::DropAndCancel(char16_t prefix, bool esc) {
   Command(IDM_SCALE_1);
   std::vector<std::u16string> paths;
-  dropped_ = 2 * static_cast<int>(DefaultBatchJobs()) + 4;
+  // Enough photos that some are still to start however late the timer below
+  // sees entry 2 on a busy machine (a cancel after every entry has started
+  // ends the batch as a complete one).
+  dropped_ = 2 * static_cast<int>(DefaultBatchJobs()) + 12;
   for (int i = 0; i < dropped_; ++i) {
     const std::string name = static_cast<char>(prefix) + std::to_string(i) + ".jpg";
     paths.push_back(Jpeg(std::u16string(name.begin(), name.end()), 3000, 2000));
   }
   cancelWithEsc = esc;
   cancelTarget = nullptr;
-  SetTimer(nullptr, 0, 150, CancelAtSecondEntry);
+  SetTimer(nullptr, 0, 20, CancelAtSecondEntry);
   Drop(paths);
 }
 
