@@ -10,6 +10,7 @@
 #   PHOTO_DIR  JPEG photos (default samples/); each is used COPIES times
 #              (default 4) under its own name
 #   RUNS       counted runs per command (default 5), after one warm-up round
+# KORVANE_WIN32_CLI names another build of the Windows tool to time.
 #
 # The machine's load is printed before and after (uptime): on a shared
 # machine only the ratios of one run mean anything, and only roughly.
@@ -27,7 +28,7 @@ JOBS=$((CORES > 16 ? 16 : CORES))
 cmake --preset native-release >/dev/null && cmake --build --preset native-release --target korvane-resize >/dev/null ||
   { echo "batch.sh: cannot build the command-line tool" >&2; exit 2; }
 CLI=$ROOT/build/native-release/cli/korvane-resize
-EXE=$ROOT/build/win32/cli/korvane-resize.exe
+EXE=${KORVANE_WIN32_CLI:-$ROOT/build/win32/cli/korvane-resize.exe}
 
 T=$(mktemp -d); trap 'rm -rf "$T"' EXIT
 mkdir -p "$T/in"
@@ -111,6 +112,12 @@ if [ -f "$EXE" ] && command -v wine >/dev/null; then
     for j in 1 "$JOBS"; do
       rm -rf "$W"; mkdir -p "$W"
       read -r ms _ < <(measure "$(winecmd "$j")")
+      # A run that failed early would time nothing but the start-up.
+      made=$(find "$W" -name '*.jpg' | wc -l)
+      if ((made != N)); then
+        echo "batch.sh: the Windows tool at --jobs $j made $made of $N files (rebuild it: cmake --build --preset win32)" >&2
+        exit 1
+      fi
       ((r > 0)) && wwall[$j]+="$ms "
     done
   done
