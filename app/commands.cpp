@@ -9,13 +9,13 @@
 #include "app/option_menu.h"
 #include "app/web_pages.h"
 #include "app/window_placement.h"
-#include "batch/drop_list.h"
 #include "batch/win32/processing_dialog.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/color_picker.h"
 #include "dialogs/outline_shadow_dialog.h"
 #include "dialogs/output_options_dialog.h"
 #include "history/history_file.h"
+#include "platform/path.h"
 #include "platform/platform.h"
 
 namespace korvane {

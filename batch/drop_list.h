@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/path.h"
 #include "platform/platform.h"
 
 namespace korvane {

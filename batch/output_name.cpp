@@ -1,6 +1,6 @@
 #include "batch/output_name.h"
 
-#include "batch/drop_list.h"
+#include "platform/path.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 

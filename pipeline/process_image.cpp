@@ -158,9 +158,8 @@ void FormatSizeText(char16_t* out, std::uint32_t w0, std::uint32_t h0, std::uint
 // name of 255 units past the limit.
 bool BuildOutputPath(Conversion& c, const std::u16string& dstFolder, std::u16string_view outputName) {
   try {
-    c.outputPath.reserve(dstFolder.size() + outputName.size() + 2);
-    c.outputPath.assign(dstFolder).append(u"\\").append(outputName);
-    c.workingPath = dstFolder + u"\\~" + DecimalText(++workingNameCounter) + u".part";
+    c.outputPath = JoinPath(dstFolder, outputName);
+    c.workingPath = JoinPath(dstFolder, u"~" + DecimalText(++workingNameCounter) + u".part");
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -170,9 +169,10 @@ bool BuildOutputPath(Conversion& c, const std::u16string& dstFolder, std::u16str
 // The photo made upright by its EXIF orientation, and its colour profile
 // kept when the output has the source's colour model (colour from colour,
 // grey from grey). False, with the text set, when the turn found no memory.
-bool OrientAndKeepProfile(Conversion& c, int bytesPerPixel, std::uint32_t& width, std::uint32_t& height) {
+bool OrientAndKeepProfile(Conversion& c, int orientation, int bytesPerPixel, std::uint32_t& width,
+                          std::uint32_t& height) {
   if (bytesPerPixel == c.decoder.num_components) c.profile.Read(&c.decoder);
-  if (!TurnUpright(c.image, ReadOrientation(&c.decoder), width, height, bytesPerPixel)) {
+  if (!TurnUpright(c.image, orientation, width, height, bytesPerPixel)) {
     c.text = u"Failed to allocate memory. (ProcessImage() #2)";
     return false;
   }
@@ -229,7 +229,8 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   // the decoder's whole-image buffer, which conversions side by side hold
   // at the same time. A conversion that has to wait holds nothing
   // meanwhile: a kept mask goes first.
-  const bool quarterTurned = OrientationSwapsSides(ReadOrientation(&c.decoder));
+  const int orientation = ReadOrientation(&c.decoder);
+  const bool quarterTurned = OrientationSwapsSides(orientation);
   const std::uint32_t uprightWidth = quarterTurned ? height : width, uprightHeight = quarterTurned ? width : height;
   const bool maskKept =
       settings.vignetteOn && vignetteMask.Matches(static_cast<std::int32_t>(uprightWidth),
@@ -267,7 +268,7 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
                              bytesPerPixel == 1);
   }
   const bool singleChannel = settings.colorMode == kColorGrayscale || bytesPerPixel == 1;
-  if (!OrientAndKeepProfile(c, bytesPerPixel, width, height)) return Outcome::kFailed;
+  if (!OrientAndKeepProfile(c, orientation, bytesPerPixel, width, height)) return Outcome::kFailed;
   rows = c.image.rows();
 
   ApplyEffectChain(rows, static_cast<int>(width), static_cast<int>(height), singleChannel, settings,

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "platform/path.h"
+
 namespace korvane {
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "batch/drop_list.h"
+#include "platform/path.h"
 #include "platform/text.h"
 
 using namespace korvane;
