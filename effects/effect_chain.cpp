@@ -27,4 +27,9 @@ void ApplyEffectChain(std::uint8_t* const* rows, int width, int height, bool sin
                   settings.vignetteThickness, vignetteMask);
 }
 
+bool EffectChainChangesPicture(const OutputSettings& settings, bool singleChannel) {
+  return (!singleChannel && settings.colorMode != kColorOriginal) || settings.contrast != kContrastOriginal ||
+         settings.specialEffect != kEffectNone || settings.blur != kBlurNone || settings.vignetteOn;
+}
+
 }  // namespace korvane

@@ -19,4 +19,10 @@ void ApplyEffectChain(std::uint8_t* const* rows, int width, int height, bool sin
                       OutputSettings& settings, OutlineShadowWorkspace& workspace,
                       VignetteMask& vignetteMask, std::uint32_t randomSeed);
 
+// False when the chain would leave every pixel as it is (no effect on, or
+// only a colour mode that a grey picture does not take): the converter then
+// needs no whole picture at once. A value the chain does not know counts as
+// an effect.
+bool EffectChainChangesPicture(const OutputSettings& settings, bool singleChannel);
+
 }  // namespace korvane

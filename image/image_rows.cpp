@@ -117,11 +117,17 @@ std::uint64_t ImageRowsBytes(std::uint32_t width, std::uint32_t height, int byte
 }
 
 RowAllocation ImageRows::Allocate(std::uint32_t width, std::uint32_t height, int bytesPerPixel) {
+  return AllocateStrip(width, height, height, bytesPerPixel);
+}
+
+RowAllocation ImageRows::AllocateStrip(std::uint32_t width, std::uint32_t height, std::uint32_t heldRows,
+                                       int bytesPerPixel) {
   Free();
+  if (heldRows > height) heldRows = height;
   const std::uint64_t rowBytes = std::uint64_t{width} * static_cast<std::uint64_t>(bytesPerPixel);
   const std::uint64_t arrayBytes = std::uint64_t{height ? height : 1} * sizeof(std::uint8_t*);
   if (!Charge(arrayBytes)) return RowAllocation::kNoRowArray;
-  auto** rows = static_cast<std::uint8_t**>(std::calloc(height ? height : 1, sizeof(std::uint8_t*)));
+  auto** rows = static_cast<std::uint8_t**>(std::calloc(heldRows ? heldRows : 1, sizeof(std::uint8_t*)));
   if (rows == nullptr) {
     Refund(arrayBytes);
     return RowAllocation::kNoRowArray;
@@ -136,7 +142,7 @@ RowAllocation ImageRows::Allocate(std::uint32_t width, std::uint32_t height, int
     Refund(arrayBytes);
     return RowAllocation::kNoRow;
   }
-  for (std::uint32_t y = 0; y < height; ++y) {
+  for (std::uint32_t y = 0; y < heldRows; ++y) {
     rows[y] = static_cast<std::uint8_t*>(std::malloc(rowBytes ? static_cast<std::size_t>(rowBytes) : 1));
     if (rows[y] == nullptr) {
       while (y > 0) std::free(rows[--y]);
@@ -146,7 +152,7 @@ RowAllocation ImageRows::Allocate(std::uint32_t width, std::uint32_t height, int
     }
   }
   rows_ = rows;
-  height_ = height;
+  height_ = heldRows;
   charged_ = arrayBytes + pixelBytes;
   return RowAllocation::kAllocated;
 }

@@ -66,6 +66,14 @@ class ImageRows {
   // Allocates `height` rows of `width` x `bytesPerPixel` bytes, top to bottom.
   // On failure nothing stays allocated.
   RowAllocation Allocate(std::uint32_t width, std::uint32_t height, int bytesPerPixel);
+  // The first `heldRows` rows of such a picture, a strip that its rows pass
+  // through one part at a time. The budget is charged for the whole picture
+  // all the same: a picture the converter could not hold whole is not taken
+  // a strip at a time either, so that a file declaring a huge size still
+  // fails at once rather than writing gigabytes, and the memory texts stay
+  // the same whichever way a picture goes.
+  RowAllocation AllocateStrip(std::uint32_t width, std::uint32_t height, std::uint32_t heldRows,
+                              int bytesPerPixel);
   void Free();
 
   std::uint8_t** rows() const { return rows_; }

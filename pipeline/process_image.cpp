@@ -7,6 +7,7 @@
 #include "effects/effect_chain.h"
 #include "effects/gray_level.h"
 #include "platform/path.h"
+#include "pipeline/exif_orientation.h"
 #include "pipeline/photo_metadata.h"
 #include "image/rotate.h"
 #include "platform/platform.h"
@@ -179,6 +180,61 @@ bool OrientAndKeepProfile(Conversion& c, int orientation, int bytesPerPixel, std
   return true;
 }
 
+// The output file under its working name and the encoder set up to write
+// it; the encoder is not started. False, with the text set, when the path or
+// the file could not be had.
+bool OpenOutput(Conversion& c, std::u16string_view fileName, const std::u16string& dstFolder,
+                std::u16string_view outputName, std::uint32_t width, std::uint32_t height,
+                int bytesPerPixel, const OutputSettings& settings) {
+  c.encoder.err = SetUpErrorManager(c.err);
+  jpeg_create_compress(&c.encoder);
+
+  if (!BuildOutputPath(c, dstFolder, outputName)) {
+    c.text = u"Failed to allocate memory. (ProcessImage() #3)";
+    return false;
+  }
+  c.output = platform::CreateForWriting(c.workingPath);
+  if (!c.output.IsOpen()) {
+    c.text = FileText(u"Failed to save a new file", fileName);
+    return false;
+  }
+  c.outputCreated = true;
+
+  AttachHandleDestination(&c.encoder, &c.output);
+  c.encoder.image_width = width;
+  c.encoder.image_height = height;
+  c.encoder.input_components = bytesPerPixel;
+  c.encoder.in_color_space = bytesPerPixel == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c.encoder);
+  jpeg_set_quality(&c.encoder, QualityValue(settings.quality), TRUE);
+  return true;
+}
+
+// Rows of one strip when the picture goes from the decoder to the encoder
+// without being held whole: a multiple of every row count the decoder hands
+// out at once, and small enough to stay in the processor's cache between the
+// two.
+constexpr std::uint32_t kStripRows = 16;
+
+// A picture that nothing turns and the effects leave as it is goes straight
+// from the decoder to the encoder, a strip at a time: the same bytes as
+// holding it whole, without writing the whole picture to memory and reading
+// it back.
+void ConvertStraight(Conversion& c, std::uint32_t width, std::uint32_t height, int bytesPerPixel) {
+  std::uint8_t** strip = c.image.rows();
+  const int components = c.decoder.output_components;
+  jpeg_start_compress(&c.encoder, TRUE);
+  c.profile.Write(&c.encoder);
+  while (c.decoder.output_scanline < height) {
+    std::uint32_t n = 0;
+    while (n < kStripRows && c.decoder.output_scanline < height)
+      n += jpeg_read_scanlines(&c.decoder, strip + n, kStripRows - n);
+    if (components == 4)
+      ConvertFourComponentRows(strip, width, n, c.decoder.saw_Adobe_marker != 0, bytesPerPixel == 1);
+    jpeg_write_scanlines(&c.encoder, strip, n);
+  }
+}
+
 // The library calls of one conversion, in their order. A fatal library error
 // jumps back to the setjmp below; nothing here owns anything, `c` does.
 Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16string_view fileName,
@@ -224,12 +280,18 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
     c.text = FailureText(u"decode", fileName, Utf8ToUtf16(kDecoderMemoryText));
     return Outcome::kFailed;
   }
+  // Four-component rows become RGB, or grey through RGB, once decoded.
+  const int bytesPerPixel = components != 4 ? components : settings.colorMode == kColorGrayscale ? 1 : 3;
+  const bool singleChannel = settings.colorMode == kColorGrayscale || bytesPerPixel == 1;
+  const int orientation = ReadOrientation(&c.decoder);
+  const bool straight = orientation == kOrientationAsStored && settings.rotation == kRotateNone &&
+                        !EffectChainChangesPicture(settings, singleChannel);
+  const std::uint32_t heldRows = straight && height > kStripRows ? kStripRows : height;
 
   // The share of the budget, before the first picture row; it also counts
   // the decoder's whole-image buffer, which conversions side by side hold
   // at the same time. A conversion that has to wait holds nothing
   // meanwhile: a kept mask goes first.
-  const int orientation = ReadOrientation(&c.decoder);
   const bool quarterTurned = OrientationSwapsSides(orientation);
   const std::uint32_t uprightWidth = quarterTurned ? height : width, uprightHeight = quarterTurned ? width : height;
   const bool maskKept =
@@ -244,7 +306,7 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
     c.share.Take(peak(false), true);
   }
 
-  switch (c.image.Allocate(width, height, components)) {
+  switch (c.image.AllocateStrip(width, height, heldRows, components)) {
     case RowAllocation::kNoRowArray:
       c.text = u"Failed to allocate memory. (ProcessImage() #1)";
       return Outcome::kFailed;
@@ -255,50 +317,32 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
       break;
   }
   jpeg_start_decompress(&c.decoder);
-  std::uint8_t** rows = c.image.rows();
-  while (c.decoder.output_scanline < height) {
-    const std::uint32_t done = c.decoder.output_scanline;
-    jpeg_read_scanlines(&c.decoder, rows + done, height - done);
+
+  if (straight) {
+    if (bytesPerPixel == c.decoder.num_components) c.profile.Read(&c.decoder);
+    if (!OpenOutput(c, fileName, dstFolder, outputName, width, height, bytesPerPixel, settings))
+      return Outcome::kFailed;
+    ConvertStraight(c, width, height, bytesPerPixel);
+  } else {
+    std::uint8_t** rows = c.image.rows();
+    while (c.decoder.output_scanline < height) {
+      const std::uint32_t done = c.decoder.output_scanline;
+      jpeg_read_scanlines(&c.decoder, rows + done, height - done);
+    }
+    if (components == 4)
+      ConvertFourComponentRows(rows, width, height, c.decoder.saw_Adobe_marker != 0, bytesPerPixel == 1);
+    if (!OrientAndKeepProfile(c, orientation, bytesPerPixel, width, height)) return Outcome::kFailed;
+    rows = c.image.rows();
+
+    ApplyEffectChain(rows, static_cast<int>(width), static_cast<int>(height), singleChannel, settings,
+                     c.workspace, vignetteMask, platform::QueryTickCount());
+
+    if (!OpenOutput(c, fileName, dstFolder, outputName, width, height, bytesPerPixel, settings))
+      return Outcome::kFailed;
+    if (!CompressRotated(&c.encoder, rows, static_cast<int>(width), static_cast<int>(height),
+                         settings.rotation, c.turned, &c.profile))
+      return Outcome::kFailed;  // the text stays the general one
   }
-
-  int bytesPerPixel = components;
-  if (components == 4) {
-    bytesPerPixel = settings.colorMode == kColorGrayscale ? 1 : 3;
-    ConvertFourComponentRows(rows, width, height, c.decoder.saw_Adobe_marker != 0,
-                             bytesPerPixel == 1);
-  }
-  const bool singleChannel = settings.colorMode == kColorGrayscale || bytesPerPixel == 1;
-  if (!OrientAndKeepProfile(c, orientation, bytesPerPixel, width, height)) return Outcome::kFailed;
-  rows = c.image.rows();
-
-  ApplyEffectChain(rows, static_cast<int>(width), static_cast<int>(height), singleChannel, settings,
-                   c.workspace, vignetteMask, platform::QueryTickCount());
-
-  c.encoder.err = SetUpErrorManager(c.err);
-  jpeg_create_compress(&c.encoder);
-
-  if (!BuildOutputPath(c, dstFolder, outputName)) {
-    c.text = u"Failed to allocate memory. (ProcessImage() #3)";
-    return Outcome::kFailed;
-  }
-  c.output = platform::CreateForWriting(c.workingPath);
-  if (!c.output.IsOpen()) {
-    c.text = FileText(u"Failed to save a new file", fileName);
-    return Outcome::kFailed;
-  }
-  c.outputCreated = true;
-
-  AttachHandleDestination(&c.encoder, &c.output);
-  c.encoder.image_width = width;
-  c.encoder.image_height = height;
-  c.encoder.input_components = bytesPerPixel;
-  c.encoder.in_color_space = bytesPerPixel == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&c.encoder);
-  jpeg_set_quality(&c.encoder, QualityValue(settings.quality), TRUE);
-
-  if (!CompressRotated(&c.encoder, rows, static_cast<int>(width), static_cast<int>(height),
-                       settings.rotation, c.turned, &c.profile))
-    return Outcome::kFailed;  // the text stays the general one
 
   jpeg_finish_decompress(&c.decoder);
   c.source.Close();
