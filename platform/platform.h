@@ -123,6 +123,13 @@ void SetAddressSpaceForTesting(std::uint64_t bytes);
 // The answer set there (0: none).
 std::uint64_t AddressSpaceForTesting();
 
+// For a program that converts many pictures one after another (the
+// command-line tool): freed memory stays with the process for the next
+// picture instead of going back to the system, to be faulted in and zeroed
+// again page by page. POSIX (glibc): large blocks come from the heap, which
+// is never trimmed. Win32: nothing; the system heap hands large blocks back.
+void KeepFreedMemory();
+
 // --- threads ----------------------------------------------------------------
 
 // The logical processors this process may run on (at least 1).

@@ -1,5 +1,8 @@
 // POSIX process facts, clock and threads.
 #include <limits.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -103,6 +106,15 @@ void* ThreadMain(void* arg) {
 }
 
 }  // namespace
+
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+  // A progressive photo's coefficients alone are tens of megabytes, which
+  // would otherwise be mapped, zeroed and unmapped for every file.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+#endif
+}
 
 std::uint32_t LogicalProcessorCount() {
   cpu_set_t set;

@@ -103,6 +103,8 @@ unsigned __stdcall ThreadMain(void* arg) {
 
 }  // namespace
 
+void KeepFreedMemory() {}
+
 std::uint32_t LogicalProcessorCount() {
   DWORD_PTR processMask = 0, systemMask = 0;
   if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) && processMask != 0) {
