@@ -7,7 +7,6 @@
 #include "effects/contrast.h"
 #include "effects/outline_shadow.h"
 #include "effects/vignette.h"
-#include "effects/wide_path.h"
 #include "support/picture.h"
 #include "support/wide_path_switch.h"
 
