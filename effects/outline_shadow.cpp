@@ -57,12 +57,10 @@ void FitWorkspace(OutlineShadowWorkspace& ws, std::uint32_t width, std::uint32_t
   }
 }
 
-}  // namespace
-
 // The grey plane of a picture: GrayLevel spelled out so that it vectorizes
 // (its products and sums are exact, so any evaluation gives the same byte).
-void GrayPlanePlain(std::uint8_t* const* rows, std::uint8_t* const* g, std::uint32_t width, std::uint32_t height,
-                    bool singleChannel, std::uint8_t group) {
+KORVANE_ALWAYS_INLINE void GrayRows(std::uint8_t* const* rows, std::uint8_t* const* g, std::uint32_t width,
+                                    std::uint32_t height, bool singleChannel, std::uint8_t group) {
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* src = rows[y];
     std::uint8_t* dst = g[y];
@@ -78,9 +76,18 @@ void GrayPlanePlain(std::uint8_t* const* rows, std::uint8_t* const* g, std::uint
     }
   }
 }
-// On the wide path a colour picture's rows are split into planes a chunk at
-// a time and their grey levels computed in integer vector lanes.
+
+}  // namespace
+
+void GrayPlanePlain(std::uint8_t* const* rows, std::uint8_t* const* g, std::uint32_t width, std::uint32_t height,
+                    bool singleChannel, std::uint8_t group) {
+  GrayRows(rows, g, width, height, singleChannel, group);
+}
+
 #ifdef KORVANE_WIDE_X86
+// A colour picture's rows are split into planes a chunk at a time and their
+// grey levels computed in integer vector lanes; a grey picture's plane is
+// the plain source compiled for AVX2.
 KORVANE_WIDE_TARGET void GrayPlaneWide(std::uint8_t* const* rows, std::uint8_t* const* g, std::uint32_t width,
                                        std::uint32_t height, bool singleChannel, std::uint8_t group) {
   if (!singleChannel) {
@@ -104,10 +111,9 @@ KORVANE_WIDE_TARGET void GrayPlaneWide(std::uint8_t* const* rows, std::uint8_t* 
     }
     return;
   }
-  GrayPlanePlain(rows, g, width, height, singleChannel, group);
+  GrayRows(rows, g, width, height, singleChannel, group);
 }
 #endif
-
 
 namespace {
 
