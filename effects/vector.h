@@ -6,10 +6,10 @@
 // unit), Vec128 (its 128-bit half, for tails and shuffle tables) and Doubles
 // (four doubles). Operations on integers come in both widths where a kernel
 // uses both, as overloads; those that make a register from memory or a value
-// take its width as a template argument (Load<128>; 256 unless said). AVX2 is the target, in the 64-bit and
-// the 32-bit build alike (the latter has eight registers instead of sixteen).
-// The 256-bit shuffles, unpacks and packs work within 128-bit halves, as the
-// instructions do.
+// take its width as a template argument (Load<128>; 256 unless said). AVX2
+// is the target, in the 64-bit and the 32-bit build alike (the latter has
+// eight registers instead of sixteen). The 256-bit shuffles, unpacks and
+// packs work within 128-bit halves, as the instructions do.
 #pragma once
 
 #include <cstdint>
@@ -75,8 +75,8 @@ KORVANE_VEC void StoreHalves(void* at, void* second, Vec v) {
   StoreUnaligned(second, _mm256_extracti128_si256(v, 1));
 }
 
-// Four 32-bit values from `base` at the lanes' indices (scaled by 4): every
-// lane is loaded (the masked form, with no lane left out).
+// Eight 32-bit values (four doubles) from a table at the lanes' indices:
+// every lane is loaded (the masked form, with no lane left out).
 KORVANE_VEC Vec Gather32(const std::int32_t* base, Vec index) {
   return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(base), index,
                                      _mm256_set1_epi32(-1), 4);
