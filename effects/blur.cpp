@@ -3,8 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "effects/row_copy.h"
-#include "effects/wide_path.h"
+#include "effects/kernel_paths.h"
 #include "image/image_rows.h"
 #include "settings/output_settings.h"
 

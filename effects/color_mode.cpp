@@ -5,9 +5,9 @@
 #include "effects/digit_sums.h"
 #include "effects/gray_level.h"
 #include "effects/ieee_double.h"
+#include "effects/kernel_paths.h"
 #include "effects/planar_chunks.h"
 #include "effects/saturation_boost.h"
-#include "effects/wide_path.h"
 
 namespace korvane {
 namespace {
@@ -17,8 +17,8 @@ namespace {
 constexpr std::int32_t kLumR = 627048, kLumG = 1231028, kLumB = 239075;
 
 // --- the integer modes -------------------------------------------------------
-// Each is a functor on one pixel, run by a plain indexed loop that the
-// compiler vectorizes (with the wide instruction set when there is one).
+// Each is a functor on one pixel, run by plain loops that the compiler
+// vectorizes; the wide form has its own kernels for all but the negative.
 
 std::int32_t Clamp255(std::int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
@@ -90,21 +90,6 @@ KORVANE_ALWAYS_INLINE void PixelLoop(std::uint8_t* const* rows, std::uint32_t wi
   }
 }
 
-template <typename Op>
-KORVANE_WIDE_TARGET void PixelLoopWide(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
-                                       const Op& op) {
-  PixelLoop(rows, width, height, op);
-}
-
-template <typename Op>
-void RunPerPixel(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, const Op& op) {
-  if (WideCpu()) {
-    PixelLoopWide(rows, width, height, op);
-  } else {
-    PixelLoop(rows, width, height, op);
-  }
-}
-
 // A pixel functor run over chunks of planes: the same arithmetic on the
 // same bytes, only laid out so that it vectorizes well.
 template <typename PixelOp>
@@ -123,21 +108,36 @@ struct OnPlanes {
 
 template <typename PixelOp>
 void RunOnPlanes(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, const PixelOp& op) {
-  RunPlanar(rows, width, height, OnPlanes<PixelOp>{op});
+  PlanarRows(rows, width, height, OnPlanes<PixelOp>{op});
 }
 
-#ifdef KORVANE_DIGIT_SUMS
-// The integer modes again, for the wide path: the same floors of the same
+Mono MonoFor(ColorRef mono) {
+  return {static_cast<std::int32_t>(mono & 0xFF), static_cast<std::int32_t>((mono >> 8) & 0xFF),
+          static_cast<std::int32_t>((mono >> 16) & 0xFF)};
+}
+
+// The toned modes' offsets, by mode.
+Toned TonedFor(std::int32_t mode) {
+  switch (mode) {
+    case kColorBlueSepia: return {-24746394, 14784922, -11072963};
+    case kColorSepia1: return {41964012, -5158994, -86570432};
+    case kColorSepia2: return {83928024, -10317988, -173140864};
+    default: return {125892036, -15476982, -259711296};  // sepia 3
+  }
+}
+
+#ifdef KORVANE_WIDE_X86
+// The integer modes again, for the wide form: the same floors of the same
 // weighted sums, computed by digits in 16-bit lanes over a chunk of planes.
 namespace wide {
-using digits::Vec;
+using vec::Vec;
 
 struct Channels {
   Vec r, g, b;
 };
 
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Channels Widened(Vec rg, Vec b) {
-  return {digits::And(rg, digits::Set16(0xFF)), digits::Shr<8>(rg), b};
+  return {vec::And(rg, vec::Set16(0xFF)), vec::Shr16<8>(rg), b};
 }
 
 // Luminance at 2^21 (kLumR, kLumG, kLumB), floored.
@@ -154,9 +154,9 @@ struct FadeKernel {
       const Vec y = Floor<3>(DigitSums(luma, rg, b), static_cast<const Offset<4>*>(nullptr));
       const Channels c = Widened(rg, b);
       const auto f = [y](Vec v) KORVANE_WIDE_TARGET {
-        if (kGrayQuarters == 1) return Shr<2>(Add(y, Add(v, Add(v, v))));
-        if (kGrayQuarters == 2) return Shr<1>(Add(y, v));
-        if (kGrayQuarters == 3) return Shr<2>(Add(Add(y, Add(y, y)), v));
+        if (kGrayQuarters == 1) return Shr16<2>(Add16(y, Add16(v, Add16(v, v))));
+        if (kGrayQuarters == 2) return Shr16<1>(Add16(y, v));
+        if (kGrayQuarters == 3) return Shr16<2>(Add16(Add16(y, Add16(y, y)), v));
         return y;
       };
       out[0] = f(c.r);
@@ -171,14 +171,14 @@ struct FadeKernel {
 struct TonedKernel {
   digits::Weights32<7> luma{kLumR, kLumG, kLumB};
   Vec offR, offG, offB;
-  KORVANE_WIDE_TARGET TonedKernel(std::int32_t r, std::int32_t g, std::int32_t b)
-      : offR(digits::Set32(r)), offG(digits::Set32(g)), offB(digits::Set32(b)) {}
+  KORVANE_WIDE_TARGET explicit TonedKernel(const Toned& t)
+      : offR(vec::Set32(t.offR)), offG(vec::Set32(t.offG)), offB(vec::Set32(t.offB)) {}
   KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void Block(Vec& vr, Vec& vg, Vec& vb) const {
     using namespace digits;
     ForHalves(vr, vg, vb, [this](Vec rg, Vec b, Vec* out) KORVANE_WIDE_TARGET {
       const Sum32 l = WeightedSums32(luma, rg, b);
       const auto level = [&l](Vec offset) KORVANE_WIDE_TARGET {
-        return Pack32(Sar32<21>(Add32(l.first, offset)), Sar32<21>(Add32(l.second, offset)));
+        return Pack16(Sar32<21>(Add32(l.first, offset)), Sar32<21>(Add32(l.second, offset)));
       };
       out[0] = level(offR);
       out[1] = level(offG);
@@ -207,8 +207,8 @@ struct MonoKernel {
   KORVANE_WIDE_TARGET explicit MonoKernel(const Mono& m) {
     const std::int32_t tints[3] = {m.m0, m.m1, m.m2};
     for (int c = 0; c < 3; ++c) {
-      keep[c] = digits::Set16(255 - tints[c]);
-      tint[c] = digits::Set16(255 * tints[c]);
+      keep[c] = vec::Set16(255 - tints[c]);
+      tint[c] = vec::Set16(255 * tints[c]);
     }
   }
   KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void Block(Vec& vr, Vec& vg, Vec& vb) const {
@@ -216,7 +216,7 @@ struct MonoKernel {
     ForHalves(vr, vg, vb, [this](Vec rg, Vec b, Vec* out) KORVANE_WIDE_TARGET {
       const Vec y = GrayLevels16(rg, b);
       // 255 y + m (255 - y) = y (255 - m) + 255 m, at most 255 x 255.
-      for (int c = 0; c < 3; ++c) out[c] = Shr<8>(Add(Mul(y, keep[c]), tint[c]));
+      for (int c = 0; c < 3; ++c) out[c] = Shr16<8>(Add16(MulLow16(y, keep[c]), tint[c]));
     });
   }
 };
@@ -237,41 +237,52 @@ KORVANE_WIDE_TARGET void RunKernel(std::uint8_t* const* rows, std::uint32_t widt
   PlanarRowsWide(rows, width, height, kernel);
 }
 }  // namespace wide
-
-// The wide kernel where the processor has the wide instructions, else the
-// pixel functor on planes.
-template <typename Kernel, typename PixelOp, typename... Args>
-void RunMode(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, const PixelOp& op,
-             const Args&... args) {
-  if (WideCpu()) return wide::RunKernel<Kernel>(rows, width, height, args...);
-  RunOnPlanes(rows, width, height, op);
-}
-#else
-namespace wide {  // no wide kernels on this processor family
-template <int>
-struct FadeKernel {};
-struct TonedKernel {};
-struct NaturalSepiaKernel {};
-struct MonoKernel {};
-}  // namespace wide
-
-template <typename Kernel, typename PixelOp, typename... Args>
-void RunMode(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, const PixelOp& op,
-             const Args&...) {
-  RunOnPlanes(rows, width, height, op);
-}
 #endif
 
-Mono MonoFor(ColorRef mono) {
-  return {static_cast<std::int32_t>(mono & 0xFF), static_cast<std::int32_t>((mono >> 8) & 0xFF),
-          static_cast<std::int32_t>((mono >> 16) & 0xFF)};
-}
-
-void RunToned(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, const Toned& op) {
-  RunMode<wide::TonedKernel>(rows, width, height, op, op.offR, op.offG, op.offB);
-}
-
 }  // namespace
+
+// Plain: each mode's pixel functor on chunks of planes (the negative on the
+// pixels as they lie), vectorized by the compiler for the baseline set.
+void ColorModeRowsPlain(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, std::int32_t mode,
+                        ColorRef monoColor) {
+  switch (mode) {
+    case kColorFade1: return RunOnPlanes(rows, width, height, Fade<1>{});
+    case kColorFade2: return RunOnPlanes(rows, width, height, Fade<2>{});
+    case kColorFade3: return RunOnPlanes(rows, width, height, Fade<3>{});
+    case kColorFade4: return RunOnPlanes(rows, width, height, Fade<4>{});
+    case kColorNaturalSepia: return RunOnPlanes(rows, width, height, NaturalSepia{});
+    case kColorBlueSepia:
+    case kColorSepia1:
+    case kColorSepia2:
+    case kColorSepia3: return RunOnPlanes(rows, width, height, TonedFor(mode));
+    case kColorMono: return RunOnPlanes(rows, width, height, MonoFor(monoColor));
+    case kColorNegative: return PixelLoop(rows, width, height, Negative{});
+    default: return;  // original, greyscale (decoded grey) and unknown values
+  }
+}
+
+#ifdef KORVANE_WIDE_X86
+// Wide: the hand-written kernels on chunks of planes; the negative is the
+// plain pixel loop compiled for AVX2.
+KORVANE_WIDE_TARGET void ColorModeRowsWide(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                                           std::int32_t mode, ColorRef monoColor) {
+  using namespace wide;
+  switch (mode) {
+    case kColorFade1: return RunKernel<FadeKernel<1>>(rows, width, height);
+    case kColorFade2: return RunKernel<FadeKernel<2>>(rows, width, height);
+    case kColorFade3: return RunKernel<FadeKernel<3>>(rows, width, height);
+    case kColorFade4: return RunKernel<FadeKernel<4>>(rows, width, height);
+    case kColorNaturalSepia: return RunKernel<NaturalSepiaKernel>(rows, width, height);
+    case kColorBlueSepia:
+    case kColorSepia1:
+    case kColorSepia2:
+    case kColorSepia3: return RunKernel<TonedKernel>(rows, width, height, TonedFor(mode));
+    case kColorMono: return RunKernel<MonoKernel>(rows, width, height, MonoFor(monoColor));
+    case kColorNegative: return PixelLoop(rows, width, height, Negative{});
+    default: return;
+  }
+}
+#endif
 
 void ApplyColorMode(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                     std::int32_t mode, ColorRef monoColor) {
@@ -281,21 +292,7 @@ void ApplyColorMode(std::uint8_t* const* rows, std::uint32_t width, std::uint32_
     case kColorVivid2: return ApplySaturationBoost(rows, width, height, 2);
     case kColorVivid3: return ApplySaturationBoost(rows, width, height, 3);
     case kColorVivid4: return ApplySaturationBoost(rows, width, height, 4);
-    case kColorFade1: return RunMode<wide::FadeKernel<1>>(rows, width, height, Fade<1>{});
-    case kColorFade2: return RunMode<wide::FadeKernel<2>>(rows, width, height, Fade<2>{});
-    case kColorFade3: return RunMode<wide::FadeKernel<3>>(rows, width, height, Fade<3>{});
-    case kColorFade4: return RunMode<wide::FadeKernel<4>>(rows, width, height, Fade<4>{});
-    case kColorNaturalSepia: return RunMode<wide::NaturalSepiaKernel>(rows, width, height, NaturalSepia{});
-    case kColorBlueSepia: return RunToned(rows, width, height, Toned{-24746394, 14784922, -11072963});
-    case kColorSepia1: return RunToned(rows, width, height, Toned{41964012, -5158994, -86570432});
-    case kColorSepia2: return RunToned(rows, width, height, Toned{83928024, -10317988, -173140864});
-    case kColorSepia3: return RunToned(rows, width, height, Toned{125892036, -15476982, -259711296});
-    case kColorMono: {
-      const Mono mono = MonoFor(monoColor);
-      return RunMode<wide::MonoKernel>(rows, width, height, mono, mono);
-    }
-    case kColorNegative: return RunPerPixel(rows, width, height, Negative{});
-    default: return;  // original, greyscale (decoded grey) and unknown values
+    default: return ColorModeRows(rows, width, height, mode, monoColor);
   }
 }
 

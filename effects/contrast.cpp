@@ -5,20 +5,19 @@
 
 #include "effects/contrast_map.h"
 #include "effects/ieee_double.h"
-#include "effects/wide_path.h"
-
-#ifdef KORVANE_WIDE_X86
-#include <immintrin.h>
-#endif
+#include "effects/kernel_paths.h"
+#include "effects/vector.h"
 
 namespace korvane {
-namespace {
 
+// A picture's darkest, brightest and mean level (luminance for colour).
 struct LevelStats {
   double darkest = 0;
   double brightest = 0;
   double mean = 0;
 };
+
+namespace {
 
 // Grey pictures: every partial sum is an integer far below 2^53, so integer
 // row sums give the same doubles as adding the bytes one by one.
@@ -73,7 +72,129 @@ void AddRowsOneByOne(std::uint8_t* const* rows, std::uint32_t count, std::uint32
   }
 }
 
-LevelStats ColorStats(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height) {
+
+#ifdef KORVANE_WIDE_X86
+// The same sums with four rows side by side in the lanes of one register:
+// four pixels of each row become luminances (the same products and additions
+// as the tables give), a 4 x 4 transpose turns them into one register per
+// column, and the columns are added from the last to the first. Two groups
+// of four rows run at once to hide the additions' latency.
+struct LumaWeights {
+  vec::Doubles r, g, b;
+};
+
+// Four pixels from the 16 bytes that end with them (the 4 bytes before
+// them are ignored), so one load reads them, into both halves of a register.
+// Each byte becomes a double without a conversion instruction: placed in the
+// low bits of 2^52's bit pattern, it is 2^52 + v, and subtracting 2^52
+// leaves v exactly.
+KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE vec::Doubles Channel4(vec::Vec bytes, int first) {
+  using namespace vec;
+  const char a = static_cast<char>(first), b = static_cast<char>(first + 3);
+  const char c = static_cast<char>(first + 6), d = static_cast<char>(first + 9);
+  const Vec pick = SetBytes(a, -1, -1, -1, -1, -1, -1, -1, b, -1, -1, -1, -1, -1, -1, -1,  //
+                            c, -1, -1, -1, -1, -1, -1, -1, d, -1, -1, -1, -1, -1, -1, -1);
+  const Vec magic = Set64(0x4330000000000000LL);
+  const Vec bits = Or(ShuffleBytes(bytes, pick), magic);
+  return Sub(AsDoubles(bits), AsDoubles(magic));
+}
+
+KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE vec::Doubles LumaOf4(const std::uint8_t* px, const LumaWeights& w) {
+  using namespace vec;
+  const Vec bytes = BothHalves(LoadUnaligned<128>(px - 4));
+  const Doubles r = Mul(Channel4(bytes, 4), w.r);
+  const Doubles g = Mul(Channel4(bytes, 5), w.g);
+  const Doubles b = Mul(Channel4(bytes, 6), w.b);
+  return Add(Add(g, r), b);
+}
+
+template <int kGroups>
+struct RowLanes {
+  vec::Doubles sum[kGroups], lo[kGroups], hi[kGroups];
+};
+
+template <int kGroups>
+KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void AddColumns(RowLanes<kGroups>& s,
+                                                          const vec::Doubles (&col)[kGroups][4], int count) {
+  using namespace vec;
+  for (int c = count; c-- > 0;)
+    for (int k = 0; k < kGroups; ++k) {
+      s.sum[k] = Add(s.sum[k], col[k][c]);
+      s.lo[k] = Min(s.lo[k], col[k][c]);
+      s.hi[k] = Max(s.hi[k], col[k][c]);
+    }
+}
+
+// Rows first[0], first[-1], ... (4 x kGroups of them, lane j of group k is
+// row first - 4k - j) summed from their last pixel to their first.
+template <int kGroups>
+KORVANE_WIDE_TARGET RowLanes<kGroups> SumRowLanes(std::uint8_t* const* rows, std::uint32_t top,
+                                                  std::uint32_t width) {
+  using namespace vec;
+  static const LumaTables t;
+  const LumaWeights w = {SetDouble(0.299), SetDouble(0.587), SetDouble(0.114)};
+  RowLanes<kGroups> s;
+  for (int k = 0; k < kGroups; ++k) {
+    s.sum[k] = ZeroDoubles();
+    s.lo[k] = SetDouble(1e9);
+    s.hi[k] = SetDouble(-1e9);
+  }
+  const std::uint8_t* p[kGroups][4];
+  for (int k = 0; k < kGroups; ++k)
+    for (int j = 0; j < 4; ++j) p[k][j] = rows[top - 4 * k - j];
+  // Blocks of four from the third pixel on (a block's load starts 4 bytes
+  // before it); the pixels past the last block, and the first two, a column
+  // at a time.
+  const std::uint32_t blocks = width > 2 ? (width - 2) / 4 : 0;
+  const auto column = [&](std::uint32_t x) KORVANE_WIDE_TARGET {
+    Doubles col[kGroups][4];
+    for (int k = 0; k < kGroups; ++k)
+      col[k][0] = SetDoubles(t.Luma(p[k][0] + 3 * x), t.Luma(p[k][1] + 3 * x), t.Luma(p[k][2] + 3 * x),
+                             t.Luma(p[k][3] + 3 * x));
+    AddColumns(s, col, 1);
+  };
+  for (std::uint32_t x = width; x-- > 2 + blocks * 4;) column(x);
+  for (std::uint32_t b = blocks; b-- > 0;) {
+    Doubles col[kGroups][4];
+    const std::size_t at = 6 + 12 * std::size_t{b};
+    for (int k = 0; k < kGroups; ++k) {
+      const Doubles l0 = LumaOf4(p[k][0] + at, w), l1 = LumaOf4(p[k][1] + at, w);
+      const Doubles l2 = LumaOf4(p[k][2] + at, w), l3 = LumaOf4(p[k][3] + at, w);
+      const Doubles t0 = InterleaveLow(l0, l1), t1 = InterleaveHigh(l0, l1);
+      const Doubles t2 = InterleaveLow(l2, l3), t3 = InterleaveHigh(l2, l3);
+      col[k][0] = LowHalves(t0, t2);
+      col[k][1] = LowHalves(t1, t3);
+      col[k][2] = HighHalves(t0, t2);
+      col[k][3] = HighHalves(t1, t3);
+    }
+    AddColumns(s, col, 4);
+  }
+  if (width > 1) column(1);
+  column(0);
+  return s;
+}
+
+template <int kGroups>
+KORVANE_WIDE_TARGET void TakeRowLanes(const RowLanes<kGroups>& s, std::uint32_t width, double& lo, double& hi,
+                                      double& acc) {
+  for (int k = 0; k < kGroups; ++k) {
+    alignas(32) double sum[4], l[4], h[4];
+    vec::Store(sum, s.sum[k]);
+    vec::Store(l, s.lo[k]);
+    vec::Store(h, s.hi[k]);
+    for (int j = 0; j < 4; ++j) {
+      acc += sum[j] / width;
+      lo = l[j] < lo ? l[j] : lo;
+      hi = h[j] > hi ? h[j] : hi;
+    }
+  }
+}
+
+#endif
+
+}  // namespace
+
+void ColorLevelsPlain(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, LevelStats& out) {
   static const LumaTables t;
   double lo = 1e9, hi = -1e9, acc = 0;
   std::uint32_t y = height;
@@ -102,131 +223,22 @@ LevelStats ColorStats(std::uint8_t* const* rows, std::uint32_t width, std::uint3
     acc += s3 / width;
   }
   AddRowsOneByOne(rows, y, width, lo, hi, acc);
-  return {lo, hi, acc / height};
+  out = {lo, hi, acc / height};
 }
 
 #ifdef KORVANE_WIDE_X86
-// The same sums with four rows side by side in the lanes of one register:
-// four pixels of each row become luminances (the same products and additions
-// as the tables give), a 4 x 4 transpose turns them into one register per
-// column, and the columns are added from the last to the first. Two groups
-// of four rows run at once to hide the additions' latency.
-struct LumaWeights {
-  __m256d r, g, b;
-};
-
-// Four pixels from the 16 bytes that end with them (the 4 bytes before
-// them are ignored), so one load reads them, into both halves of a register.
-// Each byte becomes a double without a conversion instruction: placed in the
-// low bits of 2^52's bit pattern, it is 2^52 + v, and subtracting 2^52
-// leaves v exactly.
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE __m256d Channel4(__m256i bytes, int first) {
-  const char a = static_cast<char>(first), b = static_cast<char>(first + 3);
-  const char c = static_cast<char>(first + 6), d = static_cast<char>(first + 9);
-  const __m256i pick = _mm256_setr_epi8(a, -1, -1, -1, -1, -1, -1, -1, b, -1, -1, -1, -1, -1, -1, -1,  //
-                                        c, -1, -1, -1, -1, -1, -1, -1, d, -1, -1, -1, -1, -1, -1, -1);
-  const __m256i magic = _mm256_set1_epi64x(0x4330000000000000LL);
-  const __m256i bits = _mm256_or_si256(_mm256_shuffle_epi8(bytes, pick), magic);
-  return _mm256_sub_pd(_mm256_castsi256_pd(bits), _mm256_castsi256_pd(magic));
-}
-
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE __m256d LumaOf4(const std::uint8_t* px, const LumaWeights& w) {
-  const __m256i bytes = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px - 4)));
-  const __m256d r = _mm256_mul_pd(Channel4(bytes, 4), w.r);
-  const __m256d g = _mm256_mul_pd(Channel4(bytes, 5), w.g);
-  const __m256d b = _mm256_mul_pd(Channel4(bytes, 6), w.b);
-  return _mm256_add_pd(_mm256_add_pd(g, r), b);
-}
-
-template <int kGroups>
-struct RowLanes {
-  __m256d sum[kGroups], lo[kGroups], hi[kGroups];
-};
-
-template <int kGroups>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void AddColumns(RowLanes<kGroups>& s, const __m256d (&col)[kGroups][4],
-                                                          int count) {
-  for (int c = count; c-- > 0;)
-    for (int k = 0; k < kGroups; ++k) {
-      s.sum[k] = _mm256_add_pd(s.sum[k], col[k][c]);
-      s.lo[k] = _mm256_min_pd(s.lo[k], col[k][c]);
-      s.hi[k] = _mm256_max_pd(s.hi[k], col[k][c]);
-    }
-}
-
-// Rows first[0], first[-1], ... (4 x kGroups of them, lane j of group k is
-// row first - 4k - j) summed from their last pixel to their first.
-template <int kGroups>
-KORVANE_WIDE_TARGET RowLanes<kGroups> SumRowLanes(std::uint8_t* const* rows, std::uint32_t top,
-                                                  std::uint32_t width) {
-  static const LumaTables t;
-  const LumaWeights w = {_mm256_set1_pd(0.299), _mm256_set1_pd(0.587), _mm256_set1_pd(0.114)};
-  RowLanes<kGroups> s;
-  for (int k = 0; k < kGroups; ++k) {
-    s.sum[k] = _mm256_setzero_pd();
-    s.lo[k] = _mm256_set1_pd(1e9);
-    s.hi[k] = _mm256_set1_pd(-1e9);
-  }
-  const std::uint8_t* p[kGroups][4];
-  for (int k = 0; k < kGroups; ++k)
-    for (int j = 0; j < 4; ++j) p[k][j] = rows[top - 4 * k - j];
-  // Blocks of four from the third pixel on (a block's load starts 4 bytes
-  // before it); the pixels past the last block, and the first two, a column
-  // at a time.
-  const std::uint32_t blocks = width > 2 ? (width - 2) / 4 : 0;
-  const auto column = [&](std::uint32_t x) KORVANE_WIDE_TARGET {
-    __m256d col[kGroups][4];
-    for (int k = 0; k < kGroups; ++k)
-      col[k][0] = _mm256_setr_pd(t.Luma(p[k][0] + 3 * x), t.Luma(p[k][1] + 3 * x), t.Luma(p[k][2] + 3 * x),
-                                 t.Luma(p[k][3] + 3 * x));
-    AddColumns(s, col, 1);
-  };
-  for (std::uint32_t x = width; x-- > 2 + blocks * 4;) column(x);
-  for (std::uint32_t b = blocks; b-- > 0;) {
-    __m256d col[kGroups][4];
-    const std::size_t at = 6 + 12 * std::size_t{b};
-    for (int k = 0; k < kGroups; ++k) {
-      const __m256d l0 = LumaOf4(p[k][0] + at, w), l1 = LumaOf4(p[k][1] + at, w);
-      const __m256d l2 = LumaOf4(p[k][2] + at, w), l3 = LumaOf4(p[k][3] + at, w);
-      const __m256d t0 = _mm256_unpacklo_pd(l0, l1), t1 = _mm256_unpackhi_pd(l0, l1);
-      const __m256d t2 = _mm256_unpacklo_pd(l2, l3), t3 = _mm256_unpackhi_pd(l2, l3);
-      col[k][0] = _mm256_permute2f128_pd(t0, t2, 0x20);
-      col[k][1] = _mm256_permute2f128_pd(t1, t3, 0x20);
-      col[k][2] = _mm256_permute2f128_pd(t0, t2, 0x31);
-      col[k][3] = _mm256_permute2f128_pd(t1, t3, 0x31);
-    }
-    AddColumns(s, col, 4);
-  }
-  if (width > 1) column(1);
-  column(0);
-  return s;
-}
-
-template <int kGroups>
-KORVANE_WIDE_TARGET void TakeRowLanes(const RowLanes<kGroups>& s, std::uint32_t width, double& lo, double& hi,
-                                      double& acc) {
-  for (int k = 0; k < kGroups; ++k) {
-    alignas(32) double sum[4], l[4], h[4];
-    _mm256_store_pd(sum, s.sum[k]);
-    _mm256_store_pd(l, s.lo[k]);
-    _mm256_store_pd(h, s.hi[k]);
-    for (int j = 0; j < 4; ++j) {
-      acc += sum[j] / width;
-      lo = l[j] < lo ? l[j] : lo;
-      hi = h[j] > hi ? h[j] : hi;
-    }
-  }
-}
-
-KORVANE_WIDE_TARGET LevelStats ColorStatsWide(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height) {
+KORVANE_WIDE_TARGET void ColorLevelsWide(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                                         LevelStats& out) {
   double lo = 1e9, hi = -1e9, acc = 0;
   std::uint32_t y = height;
   for (; y >= 8; y -= 8) TakeRowLanes(SumRowLanes<2>(rows, y - 1, width), width, lo, hi, acc);
   for (; y >= 4; y -= 4) TakeRowLanes(SumRowLanes<1>(rows, y - 1, width), width, lo, hi, acc);
   AddRowsOneByOne(rows, y, width, lo, hi, acc);
-  return {lo, hi, acc / height};
+  out = {lo, hi, acc / height};
 }
 #endif
+
+namespace {
 
 double LevelFactor(std::int32_t mode) {
   switch (mode) {
@@ -262,11 +274,7 @@ void ApplyContrast(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t
   if (singleChannel) {
     s = GrayStats(rows, width, height);
   } else {
-#ifdef KORVANE_WIDE_X86
-    s = WideCpu() ? ColorStatsWide(rows, width, height) : ColorStats(rows, width, height);
-#else
-    s = ColorStats(rows, width, height);
-#endif
+    ColorLevels(rows, width, height, s);
   }
   const ContrastBounds b = ContrastRange(s.darkest, s.brightest, s.mean, mode);
   const double scale = b.range / 255;

@@ -1,23 +1,12 @@
 #include "effects/contrast_map.h"
 
 #include "effects/ieee_double.h"
+#include "effects/kernel_paths.h"
 #include "effects/row_prefetch.h"
-#include "effects/wide_path.h"
-
-#ifdef KORVANE_WIDE_X86
-#include <immintrin.h>
-#define KORVANE_MAP_VECTORS 1
-#endif
+#include "effects/vector.h"
 
 namespace korvane {
 namespace {
-
-void MapRows(std::uint8_t* const* rows, std::uint32_t height, std::size_t rowBytes, const std::uint8_t* map) {
-  for (std::uint32_t y = 0; y < height; ++y) {
-    std::uint8_t* p = rows[y];
-    for (std::size_t i = 0; i < rowBytes; ++i) p[i] = map[p[i]];
-  }
-}
 
 bool IsIdentity(const std::uint8_t* map) {
   for (int v = 0; v < 256; ++v)
@@ -31,7 +20,7 @@ int FixedPointValue(int v, const FixedPointMap& f) {
   return r > 255 ? 255 : r;
 }
 
-#ifdef KORVANE_MAP_VECTORS
+#ifdef KORVANE_WIDE_X86
 // The table is non-decreasing: sixteenths before `first` are all 0 and
 // those from `fullFrom` on all 255 (a comparison gives them).
 struct TableParts {
@@ -46,45 +35,38 @@ TableParts PartsOf(const std::uint8_t* map) {
   return t;
 }
 
-// Sixteen bytes by the fixed-point form: the bytes widened to v x 256 in
-// 16-bit lanes, the high half of the product, a saturating subtraction
-// (clamps at 0), a shift, and a saturating pack (clamps at 255).
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE __m128i FixedPoint16(__m128i v, __m128i mul, __m128i off, int shift) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lo = _mm_srli_epi16(_mm_subs_epu16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, v), mul), off), shift);
-  const __m128i hi = _mm_srli_epi16(_mm_subs_epu16(_mm_mulhi_epu16(_mm_unpackhi_epi8(zero, v), mul), off), shift);
-  return _mm_packus_epi16(lo, hi);
+// Bytes by the fixed-point form: the bytes widened to v x 256 in 16-bit
+// lanes, the high half of the product, a saturating subtraction (clamps at
+// 0), a shift, and a saturating pack (clamps at 255). Unpacking and packing
+// both work within 128-bit halves, so the bytes come back in their order.
+template <typename V>
+KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE V FixedPointBytes(V v, V zero, V mul, V off, vec::Vec128 shift) {
+  using namespace vec;
+  const V lo = Shr16(SubClamped16(MulHigh16(InterleaveLow8(zero, v), mul), off), shift);
+  const V hi = Shr16(SubClamped16(MulHigh16(InterleaveHigh8(zero, v), mul), off), shift);
+  return PackBytes(lo, hi);
 }
 
 KORVANE_WIDE_TARGET void MapRowsFixedPoint(std::uint8_t* const* rows, std::uint32_t height, std::size_t rowBytes,
                                            const std::uint8_t* map, FixedPointMap f) {
-  const __m128i mul = _mm_set1_epi16(static_cast<short>(f.multiplier));
-  const __m128i off = _mm_set1_epi16(static_cast<short>(f.offset));
-  const __m256i mul2 = _mm256_set1_epi16(static_cast<short>(f.multiplier));
-  const __m256i off2 = _mm256_set1_epi16(static_cast<short>(f.offset));
-  const __m128i count = _mm_cvtsi32_si128(f.shift);
+  using namespace vec;
+  const Vec128 mul = Set16<128>(f.multiplier), off = Set16<128>(f.offset);
+  const Vec mul2 = Set16(f.multiplier), off2 = Set16(f.offset);
+  const Vec128 count = ShiftCount(f.shift), zero = Zero<128>();
+  const Vec zero2 = Zero();
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* p = rows[y];
     const std::uint8_t* next = rows[y + 1 < height ? y + 1 : y];
     std::size_t i = 0;
-    // Unpacking and packing both work within 128-bit halves, so the bytes
-    // come back in their order.
-    const __m256i zero = _mm256_setzero_si256();
     for (; i + 32 <= rowBytes; i += 32) {
       // Each row is its own few pages: the bytes ahead, into the next row
       // at its end, are asked for here (see row_prefetch.h).
       if (i % 64 == 0) PrefetchLines(AheadInRows(p, next, rowBytes, i), 1);
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-      const __m256i lo = _mm256_srl_epi16(
-          _mm256_subs_epu16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, v), mul2), off2), count);
-      const __m256i hi = _mm256_srl_epi16(
-          _mm256_subs_epu16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, v), mul2), off2), count);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), _mm256_packus_epi16(lo, hi));
+      StoreUnaligned(p + i, FixedPointBytes(LoadUnaligned(p + i), zero2, mul2, off2, count));
     }
     for (; i + 16 <= rowBytes; i += 16) {
       if (i % 64 == 0) PrefetchLines(AheadInRows(p, next, rowBytes, i), 1);
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), FixedPoint16(v, mul, off, f.shift));
+      StoreUnaligned(p + i, FixedPointBytes(LoadUnaligned<128>(p + i), zero, mul, off, count));
     }
     for (; i < rowBytes; ++i) p[i] = map[p[i]];
   }
@@ -95,11 +77,12 @@ KORVANE_WIDE_TARGET void MapRowsFixedPoint(std::uint8_t* const* rows, std::uint3
 // their low four bits), every other byte 0x80 or more (a shuffle gives 0).
 KORVANE_WIDE_TARGET void MapRowsShuffles(std::uint8_t* const* rows, std::uint32_t height, std::size_t rowBytes,
                                          const std::uint8_t* map) {
+  using namespace vec;
   const TableParts t = PartsOf(map);
-  __m128i part[16];
-  for (int k = 0; k < 16; ++k) part[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(map + 16 * k));
-  const __m128i bias = _mm_set1_epi8(0x70);
-  const __m128i top = _mm_set1_epi8(static_cast<char>(t.fullFrom == 16 ? 255 : 16 * t.fullFrom));
+  Vec128 part[16];
+  for (int k = 0; k < 16; ++k) part[k] = LoadUnaligned<128>(map + 16 * k);
+  const Vec128 bias = Set8<128>(0x70);
+  const Vec128 top = Set8<128>(t.fullFrom == 16 ? 255 : 16 * t.fullFrom);
   const bool anyFull = t.fullFrom < 16;
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* p = rows[y];
@@ -107,13 +90,13 @@ KORVANE_WIDE_TARGET void MapRowsShuffles(std::uint8_t* const* rows, std::uint32_
     std::size_t i = 0;
     for (; i + 16 <= rowBytes; i += 16) {
       if (i % 64 == 0) PrefetchLines(AheadInRows(p, next, rowBytes, i), 1);
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      __m128i out = anyFull ? _mm_cmpeq_epi8(_mm_max_epu8(v, top), v) : _mm_setzero_si128();
+      const Vec128 v = LoadUnaligned<128>(p + i);
+      Vec128 out = anyFull ? Equal8(Max8(v, top), v) : Zero<128>();
       for (int k = t.first; k < t.fullFrom; ++k) {
-        const __m128i idx = _mm_adds_epu8(_mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(16 * k))), bias);
-        out = _mm_or_si128(out, _mm_shuffle_epi8(part[k], idx));
+        const Vec128 idx = AddClamped8(Sub8(v, Set8<128>(16 * k)), bias);
+        out = Or(out, ShuffleBytes(part[k], idx));
       }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), out);
+      StoreUnaligned(p + i, out);
     }
     for (; i < rowBytes; ++i) p[i] = map[p[i]];
   }
@@ -165,17 +148,28 @@ FixedPointMap FixedPointMapOf(const std::uint8_t* map, double scale) {
   return best;
 }
 
+void MapContrastRowsPlain(std::uint8_t* const* rows, std::uint32_t height, std::size_t rowBytes,
+                          const std::uint8_t* map, double) {
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint8_t* p = rows[y];
+    for (std::size_t i = 0; i < rowBytes; ++i) p[i] = map[p[i]];
+  }
+}
+
+#ifdef KORVANE_WIDE_X86
+// By arithmetic where a fixed-point form gives every entry, else by shuffles.
+KORVANE_WIDE_TARGET void MapContrastRowsWide(std::uint8_t* const* rows, std::uint32_t height, std::size_t rowBytes,
+                                             const std::uint8_t* map, double scale) {
+  const FixedPointMap f = FixedPointMapOf(map, scale);
+  if (f.exact) return MapRowsFixedPoint(rows, height, rowBytes, map, f);
+  MapRowsShuffles(rows, height, rowBytes, map);
+}
+#endif
+
 void MapContrastBytes(std::uint8_t* const* rows, std::uint32_t height, std::size_t rowBytes,
                       const std::uint8_t* map, double scale) {
   if (IsIdentity(map)) return;  // a picture that already spans 0..255
-#ifdef KORVANE_MAP_VECTORS
-  if (WideCpu()) {
-    const FixedPointMap f = FixedPointMapOf(map, scale);
-    if (f.exact) return MapRowsFixedPoint(rows, height, rowBytes, map, f);
-    return MapRowsShuffles(rows, height, rowBytes, map);
-  }
-#endif
-  MapRows(rows, height, rowBytes, map);
+  MapContrastRows(rows, height, rowBytes, map, scale);
 }
 
 }  // namespace korvane

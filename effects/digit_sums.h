@@ -7,67 +7,22 @@
 // the floor of the whole sum exactly. Twice as many pixels fit in a register
 // as with 32-bit arithmetic, and R and G are multiplied as one byte pair.
 //
-// 256-bit registers, in the 64-bit and the 32-bit build alike; their unpacks
-// and packs work within 128-bit halves, so a pack of the two unpacked halves
-// gives the bytes back in their order.
+// 256-bit registers (effects/vector.h), in the 64-bit and the 32-bit build
+// alike; their unpacks and packs work within 128-bit halves, so a pack of the
+// two unpacked halves gives the bytes back in their order.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/wide_path.h"
+#include "effects/vector.h"
 
 #ifdef KORVANE_WIDE_X86
-#include <immintrin.h>
-#define KORVANE_DIGIT_SUMS 1
 
 namespace korvane {
 namespace digits {
+using namespace vec;
 
-using Vec = __m256i;
 constexpr int kBytes = 32;
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Load(const std::uint8_t* p) {
-  return _mm256_load_si256(reinterpret_cast<const Vec*>(p));
-}
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void Store(std::uint8_t* p, Vec v) {
-  _mm256_store_si256(reinterpret_cast<Vec*>(p), v);
-}
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void StoreUnaligned(std::uint8_t* p, Vec v) {
-  _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v);
-}
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Zero() { return _mm256_setzero_si256(); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Add(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Sub(Vec a, Vec b) { return _mm256_sub_epi16(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Mul(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
-template <int kBits>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Shr(Vec a) {
-  return _mm256_srli_epi16(a, kBits);
-}
-// Unsigned bytes of `pairs` times signed bytes of `weights`, adjacent products added.
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec PairSums(Vec pairs, Vec weights) {
-  return _mm256_maddubs_epi16(pairs, weights);
-}
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Low8(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec High8(Vec a, Vec b) { return _mm256_unpackhi_epi8(a, b); }
-// Signed 16-bit lanes to bytes, clamped to 0..255.
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Pack(Vec low, Vec high) { return _mm256_packus_epi16(low, high); }
-// 32-bit lanes: products of 16-bit pairs added, sums, shifts, and signed
-// 32-bit lanes to signed 16-bit ones (saturated).
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Set32(int v) { return _mm256_set1_epi32(v); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec PairProducts(Vec a, Vec b) { return _mm256_madd_epi16(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Add32(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
-template <int kBits>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Shl32(Vec a) {
-  return _mm256_slli_epi32(a, kBits);
-}
-template <int kBits>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Sar32(Vec a) {
-  return _mm256_srai_epi32(a, kBits);
-}
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Low16(Vec a, Vec b) { return _mm256_unpacklo_epi16(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec High16(Vec a, Vec b) { return _mm256_unpackhi_epi16(a, b); }
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Pack32(Vec low, Vec high) { return _mm256_packs_epi32(low, high); }
 
 inline int Digit(std::uint32_t w, int k, bool top) {
   return static_cast<int>(top ? w >> (6 * k) : (w >> (6 * k)) & 63);
@@ -107,7 +62,7 @@ struct Sums {
 template <int kDigits>
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Sums<kDigits> DigitSums(const Weights<kDigits>& w, Vec rg, Vec b) {
   Sums<kDigits> s;
-  for (int k = 0; k < kDigits; ++k) s.d[k] = Add(PairSums(rg, w.pair[k]), Mul(b, w.blue[k]));
+  for (int k = 0; k < kDigits; ++k) s.d[k] = Add16(MulAddBytes(rg, w.pair[k]), MulLow16(b, w.blue[k]));
   return s;
 }
 
@@ -116,12 +71,12 @@ template <int kLastShift, int kDigits>
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Floor(const Sums<kDigits>& s, const Offset<kDigits>* offset) {
   Vec carry = Zero();
   for (int k = 0; k < kDigits - 1; ++k) {
-    const Vec t = offset ? Add(Add(s.d[k], offset->digit[k]), carry) : Add(s.d[k], carry);
-    carry = Shr<6>(t);
+    const Vec t = offset ? Add16(Add16(s.d[k], offset->digit[k]), carry) : Add16(s.d[k], carry);
+    carry = Shr16<6>(t);
   }
-  const Vec top = offset ? Add(Add(s.d[kDigits - 1], offset->digit[kDigits - 1]), carry)
-                         : Add(s.d[kDigits - 1], carry);
-  return Shr<kLastShift>(top);
+  const Vec top = offset ? Add16(Add16(s.d[kDigits - 1], offset->digit[kDigits - 1]), carry)
+                         : Add16(s.d[kDigits - 1], carry);
+  return Shr16<kLastShift>(top);
 }
 
 // A weighted sum in 32-bit lanes: each weight cut at bit kCut so that both
@@ -137,30 +92,31 @@ struct Weights32 {
 };
 
 // The two 32-bit halves of one 16-bit half's sums (pixels in their order
-// after Pack32 of the two).
+// after Pack16 of the two).
 struct Sum32 {
   Vec first, second;
 };
 
 template <int kCut>
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec WeightedSum32(const Weights32<kCut>& w, Vec rgPairs, Vec bPairs) {
-  const Vec high = Add32(PairProducts(rgPairs, w.highRG), PairProducts(bPairs, w.highB));
-  return Add32(Shl32<kCut>(high), Add32(PairProducts(rgPairs, w.lowRG), PairProducts(bPairs, w.lowB)));
+  const Vec high = Add32(MulAdd16(rgPairs, w.highRG), MulAdd16(bPairs, w.highB));
+  return Add32(Shl32<kCut>(high), Add32(MulAdd16(rgPairs, w.lowRG), MulAdd16(bPairs, w.lowB)));
 }
 
 // rg: red in the low byte and green in the high byte of each 16-bit lane; b: blue.
 template <int kCut>
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Sum32 WeightedSums32(const Weights32<kCut>& w, Vec rg, Vec b) {
   const Vec zero = Zero();
-  return {WeightedSum32(w, Low8(rg, zero), Low16(b, zero)), WeightedSum32(w, High8(rg, zero), High16(b, zero))};
+  return {WeightedSum32(w, InterleaveLow8(rg, zero), InterleaveLow16(b, zero)),
+          WeightedSum32(w, InterleaveHigh8(rg, zero), InterleaveHigh16(b, zero))};
 }
 
 // GrayLevel's byte in 32-bit lanes: the sums by the weights' high and low
 // parts (see GrayLevelInt), whose weights fit 16-bit multiplications as they
 // are. rgPairs: (red, green) as 16-bit pairs; bPairs: (blue, 0).
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec GrayLevels32(Vec rgPairs, Vec bPairs) {
-  const Vec high = Add32(PairProducts(rgPairs, Set32(2449 | (4808 << 16))), PairProducts(bPairs, Set32(933)));
-  const Vec low = Add32(PairProducts(rgPairs, Set32(6684 | (11536 << 16))), PairProducts(bPairs, Set32(14549)));
+  const Vec high = Add32(MulAdd16(rgPairs, Set32(2449 | (4808 << 16))), MulAdd16(bPairs, Set32(933)));
+  const Vec low = Add32(MulAdd16(rgPairs, Set32(6684 | (11536 << 16))), MulAdd16(bPairs, Set32(14549)));
   return Sar32<13>(Add32(high, Sar32<14>(low)));
 }
 
@@ -168,13 +124,15 @@ KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec GrayLevels32(Vec rgPairs, Vec bPai
 // the high byte of each lane; b: blue), as 16-bit lanes in pixel order.
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec GrayLevels16(Vec rg, Vec b) {
   const Vec zero = Zero();
-  return Pack32(GrayLevels32(Low8(rg, zero), Low16(b, zero)), GrayLevels32(High8(rg, zero), High16(b, zero)));
+  return Pack16(GrayLevels32(InterleaveLow8(rg, zero), InterleaveLow16(b, zero)),
+                GrayLevels32(InterleaveHigh8(rg, zero), InterleaveHigh16(b, zero)));
 }
 
 // The grey levels of one register of pixels per channel, as bytes.
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec GrayLevelBytes(Vec r, Vec g, Vec b) {
   const Vec zero = Zero();
-  return Pack(GrayLevels16(Low8(r, g), Low8(b, zero)), GrayLevels16(High8(r, g), High8(b, zero)));
+  return PackBytes(GrayLevels16(InterleaveLow8(r, g), InterleaveLow8(b, zero)),
+                   GrayLevels16(InterleaveHigh8(r, g), InterleaveHigh8(b, zero)));
 }
 
 // Runs `half(rg, b, out)` on one register of pixels per channel, split into
@@ -184,11 +142,11 @@ template <typename Half>
 KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void ForHalves(Vec& r, Vec& g, Vec& b, const Half& half) {
   const Vec zero = Zero();
   Vec lo[3], hi[3];
-  half(Low8(r, g), Low8(b, zero), lo);
-  half(High8(r, g), High8(b, zero), hi);
-  r = Pack(lo[0], hi[0]);
-  g = Pack(lo[1], hi[1]);
-  b = Pack(lo[2], hi[2]);
+  half(InterleaveLow8(r, g), InterleaveLow8(b, zero), lo);
+  half(InterleaveHigh8(r, g), InterleaveHigh8(b, zero), hi);
+  r = PackBytes(lo[0], hi[0]);
+  g = PackBytes(lo[1], hi[1]);
+  b = PackBytes(lo[2], hi[2]);
 }
 
 // A kernel's Block(r, g, b) over a chunk of planes.

@@ -7,12 +7,17 @@
 
 #include "effects/digit_sums.h"
 #include "effects/gray_level.h"
+#include "effects/kernel_paths.h"
 #include "effects/planar_chunks.h"
 #include "effects/rank_filter.h"
-#include "effects/row_copy.h"
-#include "effects/wide_path.h"
 
 namespace korvane {
+
+// A layer's colour, as the picture's bytes of one pixel.
+struct LayerPaint {
+  std::uint8_t c[3];
+};
+
 namespace {
 
 constexpr std::uint8_t kGroupBits = 0xC0;  // four levels: 0, 64, 128, 192
@@ -71,15 +76,24 @@ KORVANE_ALWAYS_INLINE void GrayRows(std::uint8_t* const* rows, std::uint8_t* con
     }
   }
 }
-// On the wide path a colour picture's rows are split into planes a chunk at
-// a time and their grey levels computed in integer vector lanes.
-KORVANE_WIDE_TARGET void GrayRowsWide(std::uint8_t* const* rows, std::uint8_t* const* g, std::uint32_t width,
-                                      std::uint32_t height, bool singleChannel, std::uint8_t group) {
-#if defined(KORVANE_DIGIT_SUMS) && defined(KORVANE_PLANAR_SHUFFLES)
+
+}  // namespace
+
+void GrayPlanePlain(std::uint8_t* const* rows, std::uint8_t* const* g, std::uint32_t width, std::uint32_t height,
+                    bool singleChannel, std::uint8_t group) {
+  GrayRows(rows, g, width, height, singleChannel, group);
+}
+
+#ifdef KORVANE_WIDE_X86
+// A colour picture's rows are split into planes a chunk at a time and their
+// grey levels computed in integer vector lanes; a grey picture's plane is
+// the plain source compiled for AVX2.
+KORVANE_WIDE_TARGET void GrayPlaneWide(std::uint8_t* const* rows, std::uint8_t* const* g, std::uint32_t width,
+                                       std::uint32_t height, bool singleChannel, std::uint8_t group) {
   if (!singleChannel) {
     Planes q{};  // entries past a row's end are read, never stored
     alignas(32) std::uint8_t levels[kChunk];
-    const digits::Vec mask = digits::Set16(group | (group << 8));
+    const vec::Vec mask = vec::Set16(group | (group << 8));
     for (std::uint32_t y = 0; y < height; ++y) {
       const std::uint8_t* src = rows[y];
       for (std::size_t x = 0; x < width; x += kChunk) {
@@ -89,18 +103,19 @@ KORVANE_WIDE_TARGET void GrayRowsWide(std::uint8_t* const* rows, std::uint8_t* c
         // `levels` (a copy call per chunk costs the 32-bit program more).
         std::uint8_t* out = n == kChunk ? g[y] + x : levels;
         for (std::size_t i = 0; i < kChunk; i += digits::kBytes) {
-          const digits::Vec v = digits::GrayLevelBytes(digits::Load(q.r + i), digits::Load(q.g + i),
-                                                       digits::Load(q.b + i));
-          digits::StoreUnaligned(out + i, digits::And(v, mask));
+          const vec::Vec v = digits::GrayLevelBytes(vec::Load(q.r + i), vec::Load(q.g + i), vec::Load(q.b + i));
+          vec::StoreUnaligned(out + i, vec::And(v, mask));
         }
         if (out == levels) std::memcpy(g[y] + x, levels, n);
       }
     }
     return;
   }
-#endif
   GrayRows(rows, g, width, height, singleChannel, group);
 }
+#endif
+
+namespace {
 
 struct LayerOptions {
   bool grouping;
@@ -120,11 +135,7 @@ std::uint8_t* const* MakeLayerPlane(std::uint8_t* const* rows, std::uint32_t wid
   if (!EnsurePlane(gray, width, height)) return nullptr;
   std::uint8_t* const* g = gray.rows();
   const std::uint8_t group = o.grouping ? kGroupBits : 0xFF;
-  if (WideCpu()) {
-    GrayRowsWide(rows, g, width, height, singleChannel, group);
-  } else {
-    GrayRows(rows, g, width, height, singleChannel, group);
-  }
+  GrayPlane(rows, g, width, height, singleChannel, group);
   if (!o.smoothing) return g;
   if (!EnsurePlane(smooth, width, height)) return nullptr;
   // The filter only ever selects a sample of its window (or keeps the source
@@ -207,20 +218,22 @@ KORVANE_ALWAYS_INLINE void OutlineMaskRows(std::uint8_t* const* src, std::uint8_
   }
 }
 
-KORVANE_WIDE_TARGET void OutlineMaskRowsWide(std::uint8_t* const* src, std::uint8_t* const* mask,
-                                             std::uint32_t width, std::uint32_t height, std::int32_t level,
-                                             std::uint16_t* column) {
+}  // namespace
+
+// One source, compiled for the baseline set and for AVX2.
+void OutlineMaskPlain(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
+                      std::uint32_t height, std::int32_t level, std::uint16_t* column) {
   OutlineMaskRows(src, mask, width, height, level, column);
 }
 
-void MakeOutlineMask(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
-                     std::uint32_t height, std::int32_t level, std::uint16_t* column) {
-  if (WideCpu()) {
-    OutlineMaskRowsWide(src, mask, width, height, level, column);
-  } else {
-    OutlineMaskRows(src, mask, width, height, level, column);
-  }
+#ifdef KORVANE_WIDE_X86
+KORVANE_WIDE_TARGET void OutlineMaskWide(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
+                                         std::uint32_t height, std::int32_t level, std::uint16_t* column) {
+  OutlineMaskRows(src, mask, width, height, level, column);
 }
+#endif
+
+namespace {
 
 void MakeShadowMask(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
                     std::uint32_t height, std::int32_t level) {
@@ -231,11 +244,7 @@ void MakeShadowMask(std::uint8_t* const* src, std::uint8_t* const* mask, std::ui
   }
 }
 
-struct Paint {
-  std::uint8_t c[3];
-};
-
-Paint PaintOf(ColorRef color, bool singleChannel) {
+LayerPaint PaintOf(ColorRef color, bool singleChannel) {
   const auto r = static_cast<std::uint8_t>(color & 0xFF);
   const auto g = static_cast<std::uint8_t>((color >> 8) & 0xFF);
   const auto b = static_cast<std::uint8_t>((color >> 16) & 0xFF);
@@ -247,7 +256,7 @@ Paint PaintOf(ColorRef color, bool singleChannel) {
 }
 
 void FillPicture(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
-                 bool singleChannel, Paint p) {
+                 bool singleChannel, LayerPaint p) {
   const std::size_t bytes = std::size_t{width} * (singleChannel ? 1 : 3);
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* d = rows[y];
@@ -266,7 +275,7 @@ void FillPicture(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t h
 }
 
 KORVANE_ALWAYS_INLINE void PaintRows(std::uint8_t* const* rows, std::uint8_t* const* mask, std::uint32_t width,
-                                     std::uint32_t height, bool singleChannel, Paint p) {
+                                     std::uint32_t height, bool singleChannel, LayerPaint p) {
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* d = rows[y];
     const std::uint8_t* m = mask[y];
@@ -287,21 +296,21 @@ KORVANE_ALWAYS_INLINE void PaintRows(std::uint8_t* const* rows, std::uint8_t* co
   }
 }
 
-KORVANE_WIDE_TARGET void PaintRowsWide(std::uint8_t* const* rows, std::uint8_t* const* mask, std::uint32_t width,
-                                       std::uint32_t height, bool singleChannel, Paint p) {
-  PaintRows(rows, mask, width, height, singleChannel, p);
-}
-
-void PaintLayer(std::uint8_t* const* rows, std::uint8_t* const* mask, std::uint32_t width,
-                std::uint32_t height, bool singleChannel, Paint p) {
-  if (WideCpu()) {
-    PaintRowsWide(rows, mask, width, height, singleChannel, p);
-  } else {
-    PaintRows(rows, mask, width, height, singleChannel, p);
-  }
-}
-
 }  // namespace
+
+// One source, compiled for the baseline set and for AVX2 (the paint copied
+// into the function, where the picture's bytes cannot alias it).
+void PaintLayerPlain(std::uint8_t* const* rows, std::uint8_t* const* mask, std::uint32_t width,
+                     std::uint32_t height, bool singleChannel, const LayerPaint& paint) {
+  PaintRows(rows, mask, width, height, singleChannel, paint);
+}
+
+#ifdef KORVANE_WIDE_X86
+KORVANE_WIDE_TARGET void PaintLayerWide(std::uint8_t* const* rows, std::uint8_t* const* mask, std::uint32_t width,
+                                        std::uint32_t height, bool singleChannel, const LayerPaint& paint) {
+  PaintRows(rows, mask, width, height, singleChannel, paint);
+}
+#endif
 
 // --- random colours --------------------------------------------------------------
 
@@ -384,7 +393,7 @@ void ApplyOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::uin
   if (outline != 0 && ws.outlineSource != nullptr && EnsurePlane(ws.outlineMask, width, height)) {
     std::unique_ptr<std::uint16_t[]> column(new (std::nothrow) std::uint16_t[width]);
     if (column) {
-      MakeOutlineMask(ws.outlineSource, ws.outlineMask.rows(), width, height, s.outlineLevel,
+      OutlineMask(ws.outlineSource, ws.outlineMask.rows(), width, height, s.outlineLevel,
                       column.get());
       outlineMasked = true;
     }

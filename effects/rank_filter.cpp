@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "effects/wide_path.h"
+#include "effects/kernel_paths.h"
 
 namespace korvane {
 namespace {
@@ -29,7 +29,7 @@ std::uint8_t SelectOrKeep(const std::uint8_t* samples, int count, std::uint8_t k
 // 255 - m: then no sample up to m has its mirror 255 - v in the window, the
 // lower count takes each of them at its own step and reaches five at m,
 // before the upper count's step. Only the other windows take the full walk.
-KORVANE_ALWAYS_INLINE void RankInteriorRows(std::uint8_t* const* src, std::uint8_t* const* dst,
+KORVANE_ALWAYS_INLINE void RankInteriorLoop(std::uint8_t* const* src, std::uint8_t* const* dst,
                                             std::uint32_t width, std::uint32_t height,
                                             std::uint8_t* __restrict lo, std::uint8_t* __restrict mid,
                                             std::uint8_t* __restrict hi, std::uint8_t* __restrict walk) {
@@ -58,13 +58,21 @@ KORVANE_ALWAYS_INLINE void RankInteriorRows(std::uint8_t* const* src, std::uint8
   }
 }
 
-KORVANE_WIDE_TARGET void RankInteriorRowsWide(std::uint8_t* const* src, std::uint8_t* const* dst,
-                                              std::uint32_t width, std::uint32_t height, std::uint8_t* lo,
-                                              std::uint8_t* mid, std::uint8_t* hi, std::uint8_t* walk) {
-  RankInteriorRows(src, dst, width, height, lo, mid, hi, walk);
+}  // namespace
+
+// One source, compiled for the baseline set and for AVX2; the scratch rows
+// are the sorted columns' lows, middles and highs and the walk flags.
+void RankInteriorRowsPlain(std::uint8_t* const* src, std::uint8_t* const* dst, std::uint32_t width,
+                           std::uint32_t height, std::uint8_t* scratch) {
+  RankInteriorLoop(src, dst, width, height, scratch, scratch + width, scratch + 2 * width, scratch + 3 * width);
 }
 
-}  // namespace
+#ifdef KORVANE_WIDE_X86
+KORVANE_WIDE_TARGET void RankInteriorRowsWide(std::uint8_t* const* src, std::uint8_t* const* dst,
+                                              std::uint32_t width, std::uint32_t height, std::uint8_t* scratch) {
+  RankInteriorLoop(src, dst, width, height, scratch, scratch + width, scratch + 2 * width, scratch + 3 * width);
+}
+#endif
 
 // The walk over the window's histogram from both ends: the upper count T takes
 // bin 255 - t, the lower count B takes bin t only at steps where bin 255 - t is
@@ -138,12 +146,7 @@ void RankFilter(std::uint8_t* const* src, std::uint8_t* const* dst, std::uint32_
   if (height < 3 || width < 3) return;
   std::unique_ptr<std::uint8_t[]> sorted(new (std::nothrow) std::uint8_t[std::size_t{width} * 4]);
   if (sorted) {
-    std::uint8_t* t = sorted.get();
-    if (WideCpu()) {
-      RankInteriorRowsWide(src, dst, width, height, t, t + width, t + 2 * width, t + 3 * width);
-    } else {
-      RankInteriorRows(src, dst, width, height, t, t + width, t + 2 * width, t + 3 * width);
-    }
+    RankInteriorRows(src, dst, width, height, sorted.get());
     return;
   }
   for (std::uint32_t y = 1; y < h1; ++y) {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "effects/wide_path.h"
+#include "effects/kernel_paths.h"
 
 namespace korvane {
 

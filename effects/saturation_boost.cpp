@@ -7,11 +7,8 @@
 #include <new>
 
 #include "effects/ieee_double.h"
-#include "effects/wide_path.h"
-
-#ifdef KORVANE_WIDE_X86
-#include <immintrin.h>
-#endif
+#include "effects/kernel_paths.h"
+#include "effects/vector.h"
 
 namespace korvane {
 namespace {
@@ -145,8 +142,11 @@ ColorCache MakeCache(std::uint64_t pixels) {
   return c;
 }
 
+}  // namespace
+
 // One pixel: from the cache when its colour is there, else by the tables'
-// steps, and then kept.
+// steps, and then kept (named outside this file: both forms of BoostRows
+// take it).
 struct PixelBooster {
   const BoostTables* t;
   const ColorCache* cache;
@@ -190,49 +190,45 @@ struct PixelBooster {
   }
 };
 
-#ifdef KORVANE_WIDE_X86
-// Four doubles from a table (the masked form: every lane is loaded).
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE __m256d Gather(const double* table, __m128i index) {
-  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
-}
+namespace {
 
+#ifdef KORVANE_WIDE_X86
 // Four colours missing from the cache worked out side by side: the same
 // doubles as PixelBooster's steps, lane by lane, then picked and kept one by
 // one.
 KORVANE_WIDE_TARGET void BoostFourWide(std::uint8_t* const* px, const PixelBooster& one) {
+  using namespace vec;
   const BoostTables& t = *one.t;
-  const __m128i key = _mm_setr_epi32(static_cast<int>(KeyOf(px[0])), static_cast<int>(KeyOf(px[1])),
-                                     static_cast<int>(KeyOf(px[2])), static_cast<int>(KeyOf(px[3])));
-  const __m128i low = _mm_set1_epi32(0xFF);
-  const __m128i R = _mm_and_si128(key, low), G = _mm_and_si128(_mm_srli_epi32(key, 8), low);
-  const __m128i B = _mm_srli_epi32(key, 16);
-  const __m128i mx = _mm_max_epi32(R, _mm_max_epi32(G, B)), mn = _mm_min_epi32(R, _mm_min_epi32(G, B));
+  const Vec128 key = SetInts(static_cast<int>(KeyOf(px[0])), static_cast<int>(KeyOf(px[1])),
+                             static_cast<int>(KeyOf(px[2])), static_cast<int>(KeyOf(px[3])));
+  const Vec128 low = Set32<128>(0xFF);
+  const Vec128 R = And(key, low), G = And(Shr32<8>(key), low);
+  const Vec128 B = Shr32<16>(key);
+  const Vec128 mx = Max32(R, Max32(G, B)), mn = Min32(R, Min32(G, B));
   // The first largest channel, tested red first, picks the hue numerator.
-  const __m128i redTop = _mm_cmpeq_epi32(R, mx);
-  const __m128i greenTop = _mm_andnot_si128(redTop, _mm_cmpeq_epi32(G, mx));
-  const __m128i a = _mm_blendv_epi8(_mm_blendv_epi8(R, B, greenTop), G, redTop);
-  const __m128i b = _mm_blendv_epi8(_mm_blendv_epi8(G, R, greenTop), B, redTop);
-  const __m128i which2 = _mm_blendv_epi8(_mm_blendv_epi8(_mm_set1_epi32(4), _mm_set1_epi32(2), greenTop),
-                                         _mm_setzero_si128(), redTop);
-  const __m256d levelMax = Gather(t.level, mx);
-  const __m256d d = _mm256_sub_pd(levelMax, Gather(t.level, mn));
-  const __m256d numerator = _mm256_sub_pd(Gather(t.level, a), Gather(t.level, b));
-  __m256d h = _mm256_add_pd(_mm256_div_pd(numerator, d), _mm256_cvtepi32_pd(which2));
-  h = _mm256_add_pd(h, _mm256_and_pd(_mm256_cmp_pd(h, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_set1_pd(6.0)));
-  const __m128i sector = _mm_min_epi32(_mm256_cvttpd_epi32(h), _mm_set1_epi32(5));
-  const __m256d f = _mm256_sub_pd(h, _mm256_cvtepi32_pd(sector));
-  const __m128i pair = _mm_add_epi32(_mm_slli_epi32(mx, 8), mn);
-  const __m256d s2 = Gather(t.saturation, pair);
-  const __m256d one1 = _mm256_set1_pd(1.0), full = _mm256_set1_pd(255.0);
-  const __m256d q = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(one1, _mm256_mul_pd(f, s2)), levelMax), full);
-  const __m256d tt = _mm256_mul_pd(
-      _mm256_mul_pd(_mm256_sub_pd(one1, _mm256_mul_pd(_mm256_sub_pd(one1, f), s2)), levelMax), full);
+  const Vec128 redTop = Equal32(R, mx);
+  const Vec128 greenTop = AndNot(redTop, Equal32(G, mx));
+  const Vec128 a = Blend(Blend(R, B, greenTop), G, redTop);
+  const Vec128 b = Blend(Blend(G, R, greenTop), B, redTop);
+  const Vec128 which2 = Blend(Blend(Set32<128>(4), Set32<128>(2), greenTop), Zero<128>(), redTop);
+  const Doubles levelMax = GatherDoubles(t.level, mx);
+  const Doubles d = Sub(levelMax, GatherDoubles(t.level, mn));
+  const Doubles numerator = Sub(GatherDoubles(t.level, a), GatherDoubles(t.level, b));
+  Doubles h = Add(Div(numerator, d), ToDoubles(which2));
+  h = Add(h, And(Less(h, ZeroDoubles()), SetDouble(6.0)));
+  const Vec128 sector = Min32(TruncateToInts(h), Set32<128>(5));
+  const Doubles f = Sub(h, ToDoubles(sector));
+  const Vec128 pair = Add32(Shl32<8>(mx), mn);
+  const Doubles s2 = GatherDoubles(t.saturation, pair);
+  const Doubles one1 = SetDouble(1.0), full = SetDouble(255.0);
+  const Doubles q = Mul(Mul(Sub(one1, Mul(f, s2)), levelMax), full);
+  const Doubles tt = Mul(Mul(Sub(one1, Mul(Sub(one1, f), s2)), levelMax), full);
   alignas(16) std::int32_t qs[4], ts[4], sectors[4], maxes[4], pairs[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(qs), _mm256_cvttpd_epi32(q));
-  _mm_store_si128(reinterpret_cast<__m128i*>(ts), _mm256_cvttpd_epi32(tt));
-  _mm_store_si128(reinterpret_cast<__m128i*>(sectors), sector);
-  _mm_store_si128(reinterpret_cast<__m128i*>(maxes), mx);
-  _mm_store_si128(reinterpret_cast<__m128i*>(pairs), pair);
+  Store(qs, TruncateToInts(q));
+  Store(ts, TruncateToInts(tt));
+  Store(sectors, sector);
+  Store(maxes, mx);
+  Store(pairs, pair);
   for (int k = 0; k < 4; ++k) {
     const std::uint32_t out = t.valueOut[maxes[k]] | (std::uint32_t{t.lowOut[pairs[k]]} << 8) |
                               (static_cast<std::uint32_t>(qs[k]) << 16) | (static_cast<std::uint32_t>(ts[k]) << 24);
@@ -251,40 +247,37 @@ KORVANE_WIDE_TARGET void BoostFourWide(std::uint8_t* const* px, const PixelBoost
 // loads read four bytes past the eighth pixel) and finishes the waiting ones.
 KORVANE_WIDE_TARGET std::uint32_t BoostGroupsWide(std::uint8_t* row, std::uint32_t width,
                                                   const PixelBooster& one) {
-  const __m256i pick = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
-                                        0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  const __m256i back = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
-                                        0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const __m256i mixer = _mm256_set1_epi32(static_cast<int>(kMixer));
-  const __m256i low = _mm256_set1_epi32(0xFF), low24 = _mm256_set1_epi32(0xFFFFFF);
-  const __m256i tagMask = _mm256_set1_epi32((1 << (24 - one.cache->bits)) - 1);
-  const __m128i shift = _mm_cvtsi32_si128(24 - one.cache->bits);
-  const int* base = reinterpret_cast<const int*>(one.cache->slots.get());
+  using namespace vec;
+  const Vec pick = SetBytes(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const Vec back = SetBytes(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                            0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const Vec mixer = Set32(static_cast<int>(kMixer));
+  const Vec low = Set32(0xFF), low24 = Set32(0xFFFFFF);
+  const Vec tagMask = Set32((1 << (24 - one.cache->bits)) - 1);
+  const Vec128 shift = ShiftCount(24 - one.cache->bits);
+  const auto* base = reinterpret_cast<const std::int32_t*>(one.cache->slots.get());
   std::uint8_t* waiting[4];
   int waitingCount = 0;
   std::uint32_t x = 0;
   for (; x + 10 <= width; x += 8) {
     std::uint8_t* p = row + 3 * std::size_t{x};
-    const __m256i bytes = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
-    const __m256i key = _mm256_shuffle_epi8(bytes, pick);
-    const __m256i r = _mm256_and_si256(key, low), g = _mm256_and_si256(_mm256_srli_epi32(key, 8), low);
-    const __m256i grey = _mm256_and_si256(_mm256_cmpeq_epi32(r, g), _mm256_cmpeq_epi32(g, _mm256_srli_epi32(key, 16)));
-    const __m256i mix = _mm256_and_si256(_mm256_mullo_epi32(key, mixer), low24);
-    const __m256i slot = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, _mm256_srl_epi32(mix, shift),
-                                                     _mm256_set1_epi32(-1), 4);
+    const Vec key = ShuffleBytes(LoadHalves(p, p + 12), pick);
+    const Vec r = And(key, low), g = And(Shr32<8>(key), low);
+    const Vec grey = And(Equal32(r, g), Equal32(g, Shr32<16>(key)));
+    const Vec mix = And(MulLow32(key, mixer), low24);
+    const Vec slot = Gather32(base, Shr32(mix, shift));
     // greys are never kept
-    const __m256i hit = _mm256_cmpeq_epi32(_mm256_srli_epi32(slot, 24), _mm256_and_si256(mix, tagMask));
-    const __m256i packed = _mm256_shuffle_epi8(_mm256_blendv_epi8(key, slot, hit), back);
+    const Vec hit = Equal32(Shr32<24>(slot), And(mix, tagMask));
+    const Vec packed = ShuffleBytes(Blend(key, slot, hit), back);
     // The first half's four spare bytes are overwritten by the second half;
     // pixels not found keep their bytes until they are worked out.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
-    const __m128i second = _mm256_extracti128_si256(packed, 1);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 12), second);
-    const std::uint32_t last = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(second, 8)));
+    StoreUnaligned(p, LowHalf(packed));
+    const Vec128 second = HighHalf(packed);
+    StoreLow8Bytes(p + 12, second);
+    const auto last = static_cast<std::uint32_t>(FirstInt(ShrBytes<8>(second)));
     std::memcpy(p + 20, &last, 4);
-    const int found = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(hit, grey)));
+    const int found = TopBits32(Or(hit, grey));
     unsigned missing = ~static_cast<unsigned>(found) & 0xFF;
     for (; missing != 0; missing &= missing - 1) {
       waiting[waitingCount++] = p + 3 * __builtin_ctz(missing);
@@ -299,7 +292,33 @@ KORVANE_WIDE_TARGET std::uint32_t BoostGroupsWide(std::uint8_t* row, std::uint32
 }
 #endif
 
+// Pixels x.. of a row one by one. The cache is larger than the processor's
+// nearest caches: each pixel's slot is fetched while the pixels before it
+// are worked on.
+void BoostRowFrom(std::uint8_t* row, std::uint32_t x, std::uint32_t width, const PixelBooster& one) {
+  if (one.cache->slots)
+    for (; x + 32 < width; ++x) {
+      __builtin_prefetch(one.cache->SlotOf(KeyOf(row + 3 * std::size_t{x + 32})));
+      one(row + 3 * std::size_t{x});
+    }
+  for (; x < width; ++x) one(row + 3 * std::size_t{x});
+}
+
 }  // namespace
+
+void BoostRowsPlain(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, const PixelBooster& one) {
+  for (std::uint32_t y = 0; y < height; ++y) BoostRowFrom(rows[y], 0, width, one);
+}
+
+#ifdef KORVANE_WIDE_X86
+KORVANE_WIDE_TARGET void BoostRowsWide(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                                       const PixelBooster& one) {
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint32_t x = one.cache->slots ? BoostGroupsWide(rows[y], width, one) : 0;
+    BoostRowFrom(rows[y], x, width, one);
+  }
+}
+#endif
 
 void ApplySaturationBoost(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, int strength) {
   if (strength < 1 || strength > 4) return;
@@ -316,21 +335,7 @@ void ApplySaturationBoost(std::uint8_t* const* rows, std::uint32_t width, std::u
   }
   const ColorCache cache = MakeCache(std::uint64_t{width} * height);
   const PixelBooster one{t, &cache};
-  for (std::uint32_t y = 0; y < height; ++y) {
-    std::uint8_t* row = rows[y];
-    std::uint32_t x = 0;
-#ifdef KORVANE_WIDE_X86
-    if (cache.slots && WideCpu()) x = BoostGroupsWide(row, width, one);
-#endif
-    // The cache is larger than the processor's nearest caches: each pixel's
-    // slot is fetched while the pixels before it are worked on.
-    if (cache.slots)
-      for (; x + 32 < width; ++x) {
-        __builtin_prefetch(cache.SlotOf(KeyOf(row + 3 * std::size_t{x + 32})));
-        one(row + 3 * std::size_t{x});
-      }
-    for (; x < width; ++x) one(row + 3 * std::size_t{x});
-  }
+  BoostRows(rows, width, height, one);
 }
 
 }  // namespace korvane

@@ -5,12 +5,9 @@
 #include <new>
 
 #include "effects/ieee_double.h"
+#include "effects/kernel_paths.h"
 #include "effects/row_prefetch.h"
-#include "effects/wide_path.h"
-
-#ifdef KORVANE_WIDE_X86
-#include <immintrin.h>
-#endif
+#include "effects/vector.h"
 
 namespace korvane {
 namespace {
@@ -189,13 +186,17 @@ KORVANE_ALWAYS_INLINE std::uint8_t BlendByte(std::uint8_t p, std::uint8_t k, std
   return k == 255 ? p : (k == 0 ? c : m);
 }
 
-// Blends bytes [from, to) of a row. For colour pictures the mask bytes are
-// first spread to one per channel, so that the blend itself runs over plain
-// byte arrays (which the compiler turns into vector code).
+}  // namespace
+
+// Blends bytes [from, to) of a row. For colour pictures the plain form first
+// spreads the mask bytes to one per channel, so that the blend itself runs
+// over plain byte arrays (which the compiler turns into vector code).
 struct BlendScratch {
   std::unique_ptr<std::uint8_t[]> weights;  // the mask, one byte per channel
   std::unique_ptr<std::uint8_t[]> colors;   // the colour, repeated along the row
 };
+
+namespace {
 
 // Mask bytes [from, to) of a row, each written three times from w[3 (x - base)].
 KORVANE_ALWAYS_INLINE void SpreadWeights(const std::uint8_t* h, std::uint32_t from, std::uint32_t to,
@@ -213,7 +214,7 @@ KORVANE_ALWAYS_INLINE void BlendBytes(std::uint8_t* p, const std::uint8_t* w, co
 
 template <int kStep>
 KORVANE_ALWAYS_INLINE void BlendSpan(std::uint8_t* px, const std::uint8_t* h, std::uint32_t from, std::uint32_t to,
-               const std::uint32_t* color, BlendScratch& s) {
+                                     const std::uint32_t* color, BlendScratch& s) {
   if (from >= to) return;
   if (kStep == 1) {
     const auto c = static_cast<std::uint8_t>(color[0]);
@@ -224,6 +225,19 @@ KORVANE_ALWAYS_INLINE void BlendSpan(std::uint8_t* px, const std::uint8_t* h, st
   BlendBytes(px + std::size_t{from} * 3, s.weights.get(), s.colors.get(), std::size_t{to - from} * 3);
 }
 
+// Every row outside its kept run, by BlendSpan.
+template <int kStep>
+KORVANE_ALWAYS_INLINE void BlendSpans(std::uint8_t* const* rows, const VignetteMask& mask,
+                                      const std::uint32_t* color, BlendScratch& s) {
+  const std::uint32_t w = static_cast<std::uint32_t>(mask.width);
+  for (std::int32_t y = 0; y < mask.height; ++y) {
+    const std::uint8_t* h = mask.rows.rows()[y];
+    BlendSpan<kStep>(rows[y], h, 0, mask.keepBegin[y], color, s);
+    BlendSpan<kStep>(rows[y], h, mask.keepEnd[y], w, color, s);
+  }
+}
+
+#ifdef KORVANE_WIDE_X86
 // The row after the one being blended (the same row for the last), whose
 // first bytes are asked for from memory while this one ends.
 struct NextRow {
@@ -232,7 +246,6 @@ struct NextRow {
   std::uint32_t width;
 };
 
-#ifdef KORVANE_WIDE_X86
 // Colour pictures, sixteen pixels at a time in registers. With p' = p - 128
 // and c' = c - 128 as signed bytes, one multiply-add of the byte pairs
 // (h, 255 - h) and (p', c') gives h p + (255 - h) c - 32640 exactly (it lies
@@ -252,105 +265,109 @@ struct PairShuffles {
   }
 };
 
-KORVANE_WIDE_TARGET void BlendRgbWide(std::uint8_t* px, const std::uint8_t* h, std::uint32_t from,
-                                      std::uint32_t to, const std::uint32_t* color, const NextRow& next) {
+// Sixteen picture bytes (one register's worth of a 48-byte block, part t)
+// blended by the mask register m's (h, 255 - h) pairs: `pairs` are those
+// pairs, `pick` the two shuffles that give each byte its pixel's pair.
+template <typename V>
+KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE V BlendedBytes(V v, const V (&pairs)[2], const V* pick, int t,
+                                                         V flip, V colSigned, V bias) {
+  using namespace vec;
+  const V vs = Xor(v, flip);
+  const V wlo = ShuffleBytes(pairs[(2 * t) / 3], pick[2 * t]);
+  const V whi = ShuffleBytes(pairs[(2 * t + 1) / 3], pick[2 * t + 1]);
+  const V lo = Add16(MulAddBytes(wlo, InterleaveLow8(vs, colSigned)), bias);
+  const V hi = Add16(MulAddBytes(whi, InterleaveHigh8(vs, colSigned)), bias);
+  return PackBytes(Shr16<8>(lo), Shr16<8>(hi));
+}
+
+// Where the mask byte of a picture byte (spread by the shuffle `spread`)
+// is 255 the picture's byte stays, where it is 0 the colour's byte is taken
+// exactly.
+template <typename V>
+KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE V KeepOrTake(V out, V v, V m, V spread, V col, V ones, V zero) {
+  using namespace vec;
+  const V k = ShuffleBytes(m, spread);
+  out = Blend(out, v, Equal8(k, ones));
+  return Blend(out, col, Equal8(k, zero));
+}
+
+KORVANE_WIDE_TARGET void BlendRgbSpanWide(std::uint8_t* px, const std::uint8_t* h, std::uint32_t from,
+                                          std::uint32_t to, const std::uint32_t* color, const NextRow& next) {
+  using namespace vec;
   static const PairShuffles shuffles;
   alignas(16) std::uint8_t pattern[48];
   for (int j = 0; j < 48; ++j) pattern[j] = static_cast<std::uint8_t>(color[j % 3]);
-  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80)), ones = _mm_set1_epi8(-1);
-  const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi16(32640);
-  const __m128i spread[3] = {_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
-                             _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
-                             _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
-  __m128i col[3], colSigned[3], pick[6];
+  const Vec128 flip = Set8<128>(0x80), ones = Set8<128>(-1);
+  const Vec128 zero = Zero<128>(), bias = Set16<128>(32640);
+  const Vec128 spread[3] = {SetBytes(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+                            SetBytes(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+                            SetBytes(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+  Vec128 col[3], colSigned[3], pick[6];
   for (int t = 0; t < 3; ++t) {
-    col[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16 * t));
-    colSigned[t] = _mm_xor_si128(col[t], flip);
+    col[t] = Load<128>(pattern + 16 * t);
+    colSigned[t] = Xor(col[t], flip);
   }
-  for (int u = 0; u < 6; ++u) pick[u] = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles.pick[u]));
+  for (int u = 0; u < 6; ++u) pick[u] = Load<128>(shuffles.pick[u]);
   std::uint32_t x = from;
   // The same steps on two blocks of sixteen pixels at once, one in each
   // half of the wide registers (the shuffles work within halves).
   {
-    const __m256i flip2 = _mm256_broadcastsi128_si256(flip), ones2 = _mm256_broadcastsi128_si256(ones);
-    const __m256i zero2 = _mm256_setzero_si256(), bias2 = _mm256_broadcastsi128_si256(bias);
-    __m256i col2[3], colSigned2[3], spread2[3], pick2[6];
+    const Vec flip2 = BothHalves(flip), ones2 = BothHalves(ones);
+    const Vec zero2 = Zero(), bias2 = BothHalves(bias);
+    Vec col2[3], colSigned2[3], spread2[3], pick2[6];
     for (int t = 0; t < 3; ++t) {
-      col2[t] = _mm256_broadcastsi128_si256(col[t]);
-      colSigned2[t] = _mm256_broadcastsi128_si256(colSigned[t]);
-      spread2[t] = _mm256_broadcastsi128_si256(spread[t]);
+      col2[t] = BothHalves(col[t]);
+      colSigned2[t] = BothHalves(colSigned[t]);
+      spread2[t] = BothHalves(spread[t]);
     }
-    for (int u = 0; u < 6; ++u) pick2[u] = _mm256_broadcastsi128_si256(pick[u]);
+    for (int u = 0; u < 6; ++u) pick2[u] = BothHalves(pick[u]);
     for (; x + 32 <= to; x += 32) {
-      const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + x));
+      const Vec m = LoadUnaligned(h + x);
       std::uint8_t* p = px + std::size_t{x} * 3;
       // The picture and mask bytes ahead, into the next row at this one's
       // end (see row_prefetch.h).
       PrefetchLines(AheadInRows(px, next.px, 3 * std::size_t{next.width}, 3 * std::size_t{x}), 2);
       if (x % 64 == 0) PrefetchLines(AheadInRows(h, next.mask, next.width, x, kPrefetchAhead / 3), 1);
-      const auto keep = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, ones2)));
-      const auto take = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, zero2)));
+      const auto keep = static_cast<std::uint32_t>(TopBits8(Equal8(m, ones2)));
+      const auto take = static_cast<std::uint32_t>(TopBits8(Equal8(m, zero2)));
       if (keep == 0xFFFFFFFFu) continue;
-      const __m256i inv = _mm256_xor_si256(m, ones2);
-      const __m256i pairs[2] = {_mm256_unpacklo_epi8(m, inv), _mm256_unpackhi_epi8(m, inv)};
+      const Vec inv = Xor(m, ones2);
+      const Vec pairs[2] = {InterleaveLow8(m, inv), InterleaveHigh8(m, inv)};
       for (int t = 0; t < 3; ++t) {
         std::uint8_t* a = p + 16 * t;
         std::uint8_t* b = a + 48;
-        __m256i out;
+        Vec out;
         if (take == 0xFFFFFFFFu) {
           out = col2[t];
         } else {
-          const __m256i v = _mm256_inserti128_si256(
-              _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
-              _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
-          const __m256i vs = _mm256_xor_si256(v, flip2);
-          const __m256i wlo = _mm256_shuffle_epi8(pairs[(2 * t) / 3], pick2[2 * t]);
-          const __m256i whi = _mm256_shuffle_epi8(pairs[(2 * t + 1) / 3], pick2[2 * t + 1]);
-          const __m256i lo =
-              _mm256_add_epi16(_mm256_maddubs_epi16(wlo, _mm256_unpacklo_epi8(vs, colSigned2[t])), bias2);
-          const __m256i hi =
-              _mm256_add_epi16(_mm256_maddubs_epi16(whi, _mm256_unpackhi_epi8(vs, colSigned2[t])), bias2);
-          out = _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
-          if (keep | take) {
-            const __m256i k = _mm256_shuffle_epi8(m, spread2[t]);
-            out = _mm256_blendv_epi8(out, v, _mm256_cmpeq_epi8(k, ones2));
-            out = _mm256_blendv_epi8(out, col2[t], _mm256_cmpeq_epi8(k, zero2));
-          }
+          const Vec v = LoadHalves(a, b);
+          out = BlendedBytes(v, pairs, pick2, t, flip2, colSigned2[t], bias2);
+          if (keep | take) out = KeepOrTake(out, v, m, spread2[t], col2[t], ones2, zero2);
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(a), _mm256_castsi256_si128(out));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(b), _mm256_extracti128_si256(out, 1));
+        StoreHalves(a, b, out);
       }
     }
   }
   for (; x + 16 <= to; x += 16) {
-    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + x));
+    const Vec128 m = LoadUnaligned<128>(h + x);
     std::uint8_t* p = px + std::size_t{x} * 3;
     PrefetchLines(AheadInRows(px, next.px, 3 * std::size_t{next.width}, 3 * std::size_t{x}), 1);
     if (x % 64 == 0) PrefetchLines(AheadInRows(h, next.mask, next.width, x, kPrefetchAhead / 3), 1);
-    const int keep = _mm_movemask_epi8(_mm_cmpeq_epi8(m, ones));
-    const int take = _mm_movemask_epi8(_mm_cmpeq_epi8(m, zero));
+    const int keep = TopBits8(Equal8(m, ones));
+    const int take = TopBits8(Equal8(m, zero));
     if (keep == 0xFFFF) continue;
     if (take == 0xFFFF) {
-      for (int t = 0; t < 3; ++t) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * t), col[t]);
+      for (int t = 0; t < 3; ++t) StoreUnaligned(p + 16 * t, col[t]);
       continue;
     }
-    const __m128i inv = _mm_xor_si128(m, ones);
-    const __m128i pairs[2] = {_mm_unpacklo_epi8(m, inv), _mm_unpackhi_epi8(m, inv)};
+    const Vec128 inv = Xor(m, ones);
+    const Vec128 pairs[2] = {InterleaveLow8(m, inv), InterleaveHigh8(m, inv)};
     for (int t = 0; t < 3; ++t) {
-      __m128i* at = reinterpret_cast<__m128i*>(p + 16 * t);
-      const __m128i v = _mm_loadu_si128(at);
-      const __m128i vs = _mm_xor_si128(v, flip);
-      const __m128i wlo = _mm_shuffle_epi8(pairs[(2 * t) / 3], pick[2 * t]);
-      const __m128i whi = _mm_shuffle_epi8(pairs[(2 * t + 1) / 3], pick[2 * t + 1]);
-      const __m128i lo = _mm_add_epi16(_mm_maddubs_epi16(wlo, _mm_unpacklo_epi8(vs, colSigned[t])), bias);
-      const __m128i hi = _mm_add_epi16(_mm_maddubs_epi16(whi, _mm_unpackhi_epi8(vs, colSigned[t])), bias);
-      __m128i out = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
-      if (keep | take) {  // mask bytes 255 and 0 keep the pixel and take the colour exactly
-        const __m128i k = _mm_shuffle_epi8(m, spread[t]);
-        out = _mm_blendv_epi8(out, v, _mm_cmpeq_epi8(k, ones));
-        out = _mm_blendv_epi8(out, col[t], _mm_cmpeq_epi8(k, zero));
-      }
-      _mm_storeu_si128(at, out);
+      std::uint8_t* at = p + 16 * t;
+      const Vec128 v = LoadUnaligned<128>(at);
+      Vec128 out = BlendedBytes(v, pairs, pick, t, flip, colSigned[t], bias);
+      if (keep | take) out = KeepOrTake(out, v, m, spread[t], col[t], ones, zero);
+      StoreUnaligned(at, out);
     }
   }
   for (; x < to; ++x)
@@ -361,41 +378,55 @@ KORVANE_WIDE_TARGET void BlendRgbWide(std::uint8_t* px, const std::uint8_t* h, s
 }
 #endif
 
-template <int kStep>
-KORVANE_WIDE_TARGET void BlendSpanWide(std::uint8_t* px, const std::uint8_t* h, std::uint32_t from,
-                                       std::uint32_t to, const std::uint32_t* color, BlendScratch& s,
-                                       const NextRow& next) {
-#ifdef KORVANE_WIDE_X86
-  if (kStep == 3) return BlendRgbWide(px, h, from, to, color, next);
-#else
-  (void)next;
-#endif
-  BlendSpan<kStep>(px, h, from, to, color, s);
+}  // namespace
+
+// Grey pictures: the plain span loop, compiled for the baseline set or for AVX2.
+void BlendGrayRowsPlain(std::uint8_t* const* rows, const VignetteMask& mask, const std::uint32_t* color,
+                        BlendScratch& s) {
+  BlendSpans<1>(rows, mask, color, s);
 }
 
-template <int kStep>
-void Blend(std::uint8_t* const* rows, const VignetteMask& mask, const std::uint32_t* color) {
+#ifdef KORVANE_WIDE_X86
+KORVANE_WIDE_TARGET void BlendGrayRowsWide(std::uint8_t* const* rows, const VignetteMask& mask,
+                                           const std::uint32_t* color, BlendScratch& s) {
+  BlendSpans<1>(rows, mask, color, s);
+}
+#endif
+
+// Colour pictures: spread weights and a byte loop, or the registers above.
+void BlendRgbRowsPlain(std::uint8_t* const* rows, const VignetteMask& mask, const std::uint32_t* color,
+                       BlendScratch& s) {
+  BlendSpans<3>(rows, mask, color, s);
+}
+
+#ifdef KORVANE_WIDE_X86
+KORVANE_WIDE_TARGET void BlendRgbRowsWide(std::uint8_t* const* rows, const VignetteMask& mask,
+                                          const std::uint32_t* color, BlendScratch&) {
   const std::uint32_t w = static_cast<std::uint32_t>(mask.width);
-  BlendScratch s;
-  if (kStep == 3) {
-    s.weights.reset(new (std::nothrow) std::uint8_t[std::size_t{w} * 3]);
-    s.colors.reset(new (std::nothrow) std::uint8_t[std::size_t{w} * 3]);
-    if (!s.weights || !s.colors) return;
-    for (std::size_t j = 0; j < std::size_t{w} * 3; ++j) s.colors[j] = static_cast<std::uint8_t>(color[j % 3]);
-  }
-  const bool wide = WideCpu();
   for (std::int32_t y = 0; y < mask.height; ++y) {
     const std::uint8_t* h = mask.rows.rows()[y];
-    if (wide) {
-      const std::int32_t after = y + 1 < mask.height ? y + 1 : y;
-      const NextRow next = {rows[after], mask.rows.rows()[after], w};
-      BlendSpanWide<kStep>(rows[y], h, 0, mask.keepBegin[y], color, s, next);
-      BlendSpanWide<kStep>(rows[y], h, mask.keepEnd[y], w, color, s, next);
-    } else {
-      BlendSpan<kStep>(rows[y], h, 0, mask.keepBegin[y], color, s);
-      BlendSpan<kStep>(rows[y], h, mask.keepEnd[y], w, color, s);
-    }
+    const std::int32_t after = y + 1 < mask.height ? y + 1 : y;
+    const NextRow next = {rows[after], mask.rows.rows()[after], w};
+    BlendRgbSpanWide(rows[y], h, 0, mask.keepBegin[y], color, next);
+    BlendRgbSpanWide(rows[y], h, mask.keepEnd[y], w, color, next);
   }
+}
+#endif
+
+namespace {
+
+// The scratch rows the plain colour blend needs are made here, for both
+// forms: without memory for them the picture is left as it is.
+template <int kStep>
+void BlendPicture(std::uint8_t* const* rows, const VignetteMask& mask, const std::uint32_t* color) {
+  const std::uint32_t w = static_cast<std::uint32_t>(mask.width);
+  BlendScratch s;
+  if (kStep == 1) return BlendGrayRows(rows, mask, color, s);
+  s.weights.reset(new (std::nothrow) std::uint8_t[std::size_t{w} * 3]);
+  s.colors.reset(new (std::nothrow) std::uint8_t[std::size_t{w} * 3]);
+  if (!s.weights || !s.colors) return;
+  for (std::size_t j = 0; j < std::size_t{w} * 3; ++j) s.colors[j] = static_cast<std::uint8_t>(color[j % 3]);
+  BlendRgbRows(rows, mask, color, s);
 }
 
 std::uint8_t VignetteGray(ColorRef color) {
@@ -464,10 +495,10 @@ void ApplyVignette(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t
   }
   if (singleChannel) {
     const std::uint32_t gray[1] = {VignetteGray(color)};
-    Blend<1>(rows, mask, gray);
+    BlendPicture<1>(rows, mask, gray);
   } else {
     const std::uint32_t rgb[3] = {color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF};
-    Blend<3>(rows, mask, rgb);
+    BlendPicture<3>(rows, mask, rgb);
   }
 }
 

@@ -5,9 +5,9 @@
 #include "effects/blur.h"
 #include "effects/color_mode.h"
 #include "effects/contrast.h"
+#include "effects/kernel_paths.h"
 #include "effects/outline_shadow.h"
 #include "effects/vignette.h"
-#include "effects/wide_path.h"
 #include "support/picture.h"
 #include "support/wide_path_switch.h"
 
@@ -47,6 +47,19 @@ TEST(WidePath, BaselineLoopsGiveTheSameBytes) {
       const Picture plain = run(false);
       ASSERT_TRUE(wide == plain) << "variant " << variant << " ch " << ch;
     }
+}
+
+// The comparisons above only mean something if the switch really changes the
+// loops that run: off for its scope, back on after it where the processor
+// has the wide instructions.
+TEST(WidePath, SwitchTurnsTheWideFormsOffForItsScope) {
+  const bool wideHere = UseWide();
+  {
+    const testing::ScopedWidePath widePath(false);
+    EXPECT_FALSE(UseWide());
+  }
+  EXPECT_EQ(UseWide(), wideHere);
+  if (!wideHere) GTEST_SKIP() << "this processor runs the plain forms only";
 }
 
 }  // namespace

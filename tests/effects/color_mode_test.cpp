@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "effects/gray_level.h"
-#include "effects/wide_path.h"
 #include "support/picture.h"
 #include "support/wide_path_switch.h"
 #include "effects/ieee_double.h"

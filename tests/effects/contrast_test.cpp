@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "effects/wide_path.h"
 #include "settings/output_settings.h"
 #include "support/picture.h"
 #include "support/wide_path_switch.h"

@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "effects/wide_path.h"
 #include "support/image_budget.h"
 #include "support/picture.h"
 #include "support/wide_path_switch.h"

@@ -2,7 +2,7 @@
 // run the baseline loops too; the setting before it comes back afterwards.
 #pragma once
 
-#include "effects/wide_path.h"
+#include "effects/kernel_paths.h"
 
 namespace korvane::testing {
 
