@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "effects/contrast.h"
 #include "effects/effect_chain.h"
 #include "effects/outline_shadow.h"
+#include "effects/kernel_paths.h"
 #include "effects/vignette.h"
 
 namespace korvane {
@@ -31,7 +31,7 @@ struct Picture {
     for (auto& r : data) rows.push_back(r.data());
   }
   void CopyFrom(const Picture& o) {
-    for (std::size_t y = 0; y < data.size(); ++y) std::memcpy(data[y].data(), o.data[y].data(), data[y].size());
+    for (std::size_t y = 0; y < data.size(); ++y) CopyRow(data[y].data(), o.data[y].data(), data[y].size());
   }
 };
 
@@ -81,7 +81,10 @@ const Picture& Photo() {
   return p;
 }
 
-// A working copy, restored before every timed run.
+// A working copy, restored before every timed run by the effects' own row
+// copy, the same in both builds: each C runtime's memcpy may leave the
+// picture in the caches differently, and the two builds' effects are compared
+// from the same start.
 Picture& Work() {
   static Picture w = [] {
     Picture p = Photo();
