@@ -61,29 +61,29 @@ KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE V Pick3(V a, V b, V c, S sa, S sb, S s
 // Sixteen pixels (48 bytes) at a time by byte shuffles; -1 picks a zero.
 KORVANE_WIDE_TARGET inline void SplitPixelsWide(const std::uint8_t* p, std::size_t n, Planes& q) {
   using namespace vec;
-  const Vec128 ar = SetBytes(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const Vec128 br = SetBytes(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
-  const Vec128 cr = SetBytes(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
-  const Vec128 ag = SetBytes(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const Vec128 bg = SetBytes(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1);
-  const Vec128 cg = SetBytes(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14);
-  const Vec128 ab = SetBytes(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const Vec128 bb = SetBytes(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1);
-  const Vec128 cb = SetBytes(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15);
+  const Vec ar = SetBytesBothHalves(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const Vec br = SetBytesBothHalves(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+  const Vec cr = SetBytesBothHalves(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+  const Vec ag = SetBytesBothHalves(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const Vec bg = SetBytesBothHalves(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1);
+  const Vec cg = SetBytesBothHalves(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14);
+  const Vec ab = SetBytesBothHalves(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const Vec bb = SetBytesBothHalves(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1);
+  const Vec cb = SetBytesBothHalves(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15);
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const Vec a = LoadBlocks(p + 3 * i), b = LoadBlocks(p + 3 * i + 16), c = LoadBlocks(p + 3 * i + 32);
-    Store(q.r + i, Pick3(a, b, c, BothHalves(ar), BothHalves(br), BothHalves(cr)));
-    Store(q.g + i, Pick3(a, b, c, BothHalves(ag), BothHalves(bg), BothHalves(cg)));
-    Store(q.b + i, Pick3(a, b, c, BothHalves(ab), BothHalves(bb), BothHalves(cb)));
+    Store(q.r + i, Pick3(a, b, c, ar, br, cr));
+    Store(q.g + i, Pick3(a, b, c, ag, bg, cg));
+    Store(q.b + i, Pick3(a, b, c, ab, bb, cb));
   }
   for (; i + 16 <= n; i += 16) {
     const Vec128 a = LoadUnaligned<128>(p + 3 * i);
     const Vec128 b = LoadUnaligned<128>(p + 3 * i + 16);
     const Vec128 c = LoadUnaligned<128>(p + 3 * i + 32);
-    Store(q.r + i, Pick3(a, b, c, ar, br, cr));
-    Store(q.g + i, Pick3(a, b, c, ag, bg, cg));
-    Store(q.b + i, Pick3(a, b, c, ab, bb, cb));
+    Store(q.r + i, Pick3(a, b, c, LowHalf(ar), LowHalf(br), LowHalf(cr)));
+    Store(q.g + i, Pick3(a, b, c, LowHalf(ag), LowHalf(bg), LowHalf(cg)));
+    Store(q.b + i, Pick3(a, b, c, LowHalf(ab), LowHalf(bb), LowHalf(cb)));
   }
   SplitPixels(p, i, n, q);
 }
@@ -91,27 +91,27 @@ KORVANE_WIDE_TARGET inline void SplitPixelsWide(const std::uint8_t* p, std::size
 KORVANE_WIDE_TARGET inline void JoinPixelsWide(std::uint8_t* p, std::size_t n, const Planes& q) {
   using namespace vec;
   // Output bytes 0..15 take r0 g0 b0 r1 ... r5; 16..31 g5 b5 ... g10; 32..47 b10 ... b15.
-  const Vec128 ra = SetBytes(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5);
-  const Vec128 ga = SetBytes(-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1);
-  const Vec128 ba = SetBytes(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1);
-  const Vec128 rb = SetBytes(-1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10, -1);
-  const Vec128 gb = SetBytes(5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10);
-  const Vec128 bb = SetBytes(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1);
-  const Vec128 rc = SetBytes(-1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1, -1);
-  const Vec128 gc = SetBytes(-1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1);
-  const Vec128 bc = SetBytes(10, -1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15);
+  const Vec ra = SetBytesBothHalves(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5);
+  const Vec ga = SetBytesBothHalves(-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1);
+  const Vec ba = SetBytesBothHalves(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1);
+  const Vec rb = SetBytesBothHalves(-1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10, -1);
+  const Vec gb = SetBytesBothHalves(5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10);
+  const Vec bb = SetBytesBothHalves(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1);
+  const Vec rc = SetBytesBothHalves(-1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1, -1);
+  const Vec gc = SetBytesBothHalves(-1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1);
+  const Vec bc = SetBytesBothHalves(10, -1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15);
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const Vec r = Load(q.r + i), g = Load(q.g + i), b = Load(q.b + i);
-    StoreBlocks(p + 3 * i, Pick3(r, g, b, BothHalves(ra), BothHalves(ga), BothHalves(ba)));
-    StoreBlocks(p + 3 * i + 16, Pick3(r, g, b, BothHalves(rb), BothHalves(gb), BothHalves(bb)));
-    StoreBlocks(p + 3 * i + 32, Pick3(r, g, b, BothHalves(rc), BothHalves(gc), BothHalves(bc)));
+    StoreBlocks(p + 3 * i, Pick3(r, g, b, ra, ga, ba));
+    StoreBlocks(p + 3 * i + 16, Pick3(r, g, b, rb, gb, bb));
+    StoreBlocks(p + 3 * i + 32, Pick3(r, g, b, rc, gc, bc));
   }
   for (; i + 16 <= n; i += 16) {
     const Vec128 r = Load<128>(q.r + i), g = Load<128>(q.g + i), b = Load<128>(q.b + i);
-    StoreUnaligned(p + 3 * i, Pick3(r, g, b, ra, ga, ba));
-    StoreUnaligned(p + 3 * i + 16, Pick3(r, g, b, rb, gb, bb));
-    StoreUnaligned(p + 3 * i + 32, Pick3(r, g, b, rc, gc, bc));
+    StoreUnaligned(p + 3 * i, Pick3(r, g, b, LowHalf(ra), LowHalf(ga), LowHalf(ba)));
+    StoreUnaligned(p + 3 * i + 16, Pick3(r, g, b, LowHalf(rb), LowHalf(gb), LowHalf(bb)));
+    StoreUnaligned(p + 3 * i + 32, Pick3(r, g, b, LowHalf(rc), LowHalf(gc), LowHalf(bc)));
   }
   JoinPixels(p, i, n, q);
 }

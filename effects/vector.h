@@ -130,6 +130,15 @@ KORVANE_VEC auto SetBytes(B... b) {
     return _mm256_setr_epi8(static_cast<char>(b)...);
   }
 }
+// A Vec whose two halves hold the same sixteen bytes, for byte shuffles (which
+// work within halves). It is a constant in memory that a shuffle reads as it
+// is; BothHalves of a Vec128 costs a shuffle of its own each time the result
+// cannot stay in a register, as in the 32-bit build's eight.
+template <typename... B>
+KORVANE_VEC Vec SetBytesBothHalves(B... b) {
+  static_assert(sizeof...(B) == 16, "a half's bytes");
+  return _mm256_setr_epi8(static_cast<char>(b)..., static_cast<char>(b)...);
+}
 KORVANE_VEC Vec128 SetInts(int a, int b, int c, int d) { return _mm_setr_epi32(a, b, c, d); }
 // A shift count held in a register, for counts known only at run time.
 KORVANE_VEC Vec128 ShiftCount(int bits) { return _mm_cvtsi32_si128(bits); }
