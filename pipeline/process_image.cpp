@@ -167,12 +167,9 @@ bool BuildOutputPath(Conversion& c, const std::u16string& dstFolder, std::u16str
   }
 }
 
-// The photo made upright by its EXIF orientation, and its colour profile
-// kept when the output has the source's colour model (colour from colour,
-// grey from grey). False, with the text set, when the turn found no memory.
-bool OrientAndKeepProfile(Conversion& c, int orientation, int bytesPerPixel, std::uint32_t& width,
-                          std::uint32_t& height) {
-  if (bytesPerPixel == c.decoder.num_components) c.profile.Read(&c.decoder);
+// The photo made upright by its EXIF orientation. False, with the text set,
+// when the turn found no memory.
+bool Orient(Conversion& c, int orientation, int bytesPerPixel, std::uint32_t& width, std::uint32_t& height) {
   if (!TurnUpright(c.image, orientation, width, height, bytesPerPixel)) {
     c.text = u"Failed to allocate memory. (ProcessImage() #2)";
     return false;
@@ -317,9 +314,11 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
       break;
   }
   jpeg_start_decompress(&c.decoder);
+  // The colour profile is kept when the output has the source's colour model
+  // (colour from colour, grey from grey).
+  if (bytesPerPixel == c.decoder.num_components) c.profile.Read(&c.decoder);
 
   if (straight) {
-    if (bytesPerPixel == c.decoder.num_components) c.profile.Read(&c.decoder);
     if (!OpenOutput(c, fileName, dstFolder, outputName, width, height, bytesPerPixel, settings))
       return Outcome::kFailed;
     ConvertStraight(c, width, height, bytesPerPixel);
@@ -331,7 +330,7 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
     }
     if (components == 4)
       ConvertFourComponentRows(rows, width, height, c.decoder.saw_Adobe_marker != 0, bytesPerPixel == 1);
-    if (!OrientAndKeepProfile(c, orientation, bytesPerPixel, width, height)) return Outcome::kFailed;
+    if (!Orient(c, orientation, bytesPerPixel, width, height)) return Outcome::kFailed;
     rows = c.image.rows();
 
     ApplyEffectChain(rows, static_cast<int>(width), static_cast<int>(height), singleChannel, settings,
