@@ -54,6 +54,17 @@ void WriteSidewaysPhoto() {
   out << bytes.substr(0, 2) << std::string(reinterpret_cast<const char*>(exif), sizeof exif) << bytes.substr(2);
 }
 
+// Every repetition writes a new file, as a batch does into its new folder.
+// Replacing the last repetition's output would time the file system instead:
+// ext4 starts writing a file out when it is renamed over an existing one, or
+// when a file truncated to nothing is closed.
+void RemoveOutputs(benchmark::State& state) {
+  state.PauseTiming();
+  for (const fs::directory_entry& e : fs::directory_iterator(outDir))
+    if (e.is_regular_file()) fs::remove(e.path());
+  state.ResumeTiming();
+}
+
 int ScaleIndex(int denominator) { return denominator == 1 ? 0 : denominator == 2 ? 1 : denominator == 4 ? 2 : 3; }
 
 void ConvertPhoto(benchmark::State& state, const std::string& source) {
@@ -62,8 +73,10 @@ void ConvertPhoto(benchmark::State& state, const std::string& source) {
   const std::u16string src = Utf8ToUtf16(source);
   const std::u16string dst = outDir.u16string();
   char16_t text[kResultTextUnits];
-  for (auto _ : state)
+  for (auto _ : state) {
     if (!ProcessImage(text, src, dst, s)) state.SkipWithError(Utf16ToUtf8(text).c_str());
+    RemoveOutputs(state);
+  }
 }
 
 void BM_ProcessImage(benchmark::State& state) { ConvertPhoto(state, photo); }
@@ -139,6 +152,7 @@ void Limit(benchmark::State& state, const std::string& source, bool turn) {
     std::free(mem);
     jpeg_destroy_compress(&c);
     jpeg_destroy_decompress(&d);
+    RemoveOutputs(state);
   }
 }
 
