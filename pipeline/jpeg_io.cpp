@@ -67,7 +67,7 @@ void InitSource(j_decompress_ptr cinfo) {
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<HandleSource*>(cinfo->src);
   std::uint32_t got = 0;
-  if (!src->file->Read(src->buffer, kJpegBufferSize, &got)) got = 0;
+  if (!src->file->Read(src->buffer, kJpegSourceBufferSize, &got)) got = 0;
   if (got == 0) {
     if (src->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
     WARNMS(cinfo, JWRN_JPEG_EOF);
@@ -174,7 +174,7 @@ void AttachHandleSource(j_decompress_ptr cinfo, platform::File* file) {
     auto* src = static_cast<HandleSource*>((*cinfo->mem->alloc_small)(
         reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(HandleSource)));
     src->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(
-        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kJpegBufferSize));
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kJpegSourceBufferSize));
     cinfo->src = &src->pub;
   }
   auto* src = reinterpret_cast<HandleSource*>(cinfo->src);

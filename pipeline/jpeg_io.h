@@ -1,6 +1,6 @@
 // The converter's use of libjpeg: an error manager that turns a fatal library
 // error into a jump back to the caller, and source and destination managers
-// over the platform layer's files with 4096-byte buffers.
+// over the platform layer's files.
 #pragma once
 
 #include <csetjmp>
@@ -51,7 +51,13 @@ void LimitDecoder(j_decompress_ptr decoder);
 // declared size can wrap it.
 std::uint64_t CoefficientBufferBytes(j_decompress_ptr decoder);
 
+// The destination writes 4096 bytes at a time, like the library's stdio
+// manager. The source reads 64 KiB at a time: the decoder takes its fast
+// Huffman path only while the buffer still holds 512 bytes for every block of
+// an MCU (3072 for a 4:2:0 photo), so with 4096 bytes three refills in four ran
+// the slow path, 5% of a 1/8 conversion. What the decoder sees is the same.
 constexpr std::size_t kJpegBufferSize = 4096;
+constexpr std::size_t kJpegSourceBufferSize = 65536;
 
 // A source reading the open `file` (not owned); allocated on first use.
 void AttachHandleSource(j_decompress_ptr decoder, platform::File* file);
