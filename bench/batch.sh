@@ -3,8 +3,10 @@
 # command-line tool one file after the other (--jobs 1) and on every core,
 # interleaved with peers doing the same work over the same files: djpeg|cjpeg
 # one file after the other and on every core (xargs -P), libvips one file
-# after the other, ImageMagick's mogrify. Medians of RUNS runs, as ratios; then the Windows command-line tool
-# under Wine, --jobs 1 against every core, when it has been built.
+# after the other, ImageMagick's mogrify, and the in-process limit (bench/batch_limit:
+# the library's work alone, one file after the other and on every core). Medians of
+# RUNS runs, as ratios; then the Windows command-line tool under Wine, --jobs 1
+# against every core, when it has been built.
 #
 # Usage: bash bench/batch.sh [PHOTO_DIR] [RUNS] [COPIES]
 #   PHOTO_DIR  JPEG photos (default samples/); each is used COPIES times
@@ -25,9 +27,11 @@ S=2 Q=90
 CORES=$(nproc)
 JOBS=$((CORES > 16 ? 16 : CORES))
 
-cmake --preset native-release >/dev/null && cmake --build --preset native-release --target korvane-resize >/dev/null ||
+cmake --preset native-release >/dev/null &&
+  cmake --build --preset native-release --target korvane-resize batch_limit >/dev/null ||
   { echo "batch.sh: cannot build the command-line tool" >&2; exit 2; }
 CLI=$ROOT/build/native-release/cli/korvane-resize
+LIMIT=$ROOT/build/native-release/bench/batch_limit
 EXE=${KORVANE_WIN32_CLI:-$ROOT/build/win32/cli/korvane-resize.exe}
 
 T=$(mktemp -d); trap 'rm -rf "$T"' EXIT
@@ -50,6 +54,8 @@ pipe() { echo "printf '%s\0' ${F[*]@Q} | xargs -0 -P $1 -I{} sh -c 'djpeg -scale
 # same rounds, is what the machine's other work left to be had.
 add "djpeg|cjpeg x1" "$(pipe 1)"
 add "djpeg|cjpeg x$CORES" "$(pipe "$CORES")"
+add "limit x1" "'$LIMIT' $S $Q 1 $T/l ${F[*]@Q}"
+add "limit x$JOBS" "'$LIMIT' $S $Q $JOBS $T/l ${F[*]@Q}"
 command -v vips >/dev/null &&
   add "vips, one by one" "for f in ${F[*]@Q}; do vips copy \"\$f[shrink=$S]\" \"$T/v/\$(basename \"\$f\")[Q=$Q,subsample-mode=on]\"; done"
 # mogrify takes one size for the whole batch, so it decodes whole and resizes:
@@ -59,7 +65,7 @@ command -v vips >/dev/null &&
 
 # Wall ms and peak RSS (KiB, the largest process) of one command.
 measure() {
-  rm -rf "$T"/{o,p,v,m}; mkdir -p "$T"/{o,p,v,m}
+  rm -rf "$T"/{o,p,v,m,l}; mkdir -p "$T"/{o,p,v,m,l}
   local s e
   s=$EPOCHREALTIME
   /usr/bin/time -f %M -o "$T/rss" bash -c "$1"
@@ -93,12 +99,16 @@ for k in "${order[@]}"; do
     "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
 done
 one=$(m "ours --jobs 1") pipe=$(m "djpeg|cjpeg x$CORES") pipe1=$(m "djpeg|cjpeg x1")
+lim1=$(m "limit x1") limn=$(m "limit x$JOBS")
 peak() { tr ' ' '\n' <<<"${rss[$1]}" | grep . | sort -n | tail -n 1; }
 awk -v a="$one" -v b="$base" -v p="$pipe" -v c="$CORES" -v j="$JOBS" -v r1="$(peak "ours --jobs 1")" \
-    -v rn="$(peak "ours --jobs $JOBS")" -v q="$pipe1" 'BEGIN {
+    -v rn="$(peak "ours --jobs $JOBS")" -v q="$pipe1" -v l1="$lim1" -v ln="$limn" 'BEGIN {
   printf "\nspeed-up over --jobs 1: %.2f (target on 2 cores: >= 1.8)\n", a / b
   printf "djpeg|cjpeg speed-up from 1 to %d at a time, in the same rounds: %.2f\n", c, q / p
   printf "djpeg|cjpeg on %d cores / ours on every core: %.2f (target: >= 1.25)\n", c, p / b
+  printf "ours / the limit: %.3f one file after the other, %.3f on every core\n", a / l1, b / ln
+  printf "speed-up of the limit over one file after the other: %.2f\n", l1 / ln
+  printf "djpeg|cjpeg on %d cores / the limit on every core: %.2f (the library alone against the pipe)\n", c, p / ln
   printf "peak RSS at --jobs %d: %.1f MiB; %d x the peak at --jobs 1 + 16 MiB: %.1f MiB\n", j, rn / 1024, j,
          (j * r1 + 16384) / 1024 }'
 

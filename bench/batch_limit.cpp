@@ -1,0 +1,108 @@
+// The in-process limit of a batch: every file read whole into memory, decoded
+// at 1/S and encoded at quality Q (baseline) with the same library calls,
+// 16 rows at a time, and written in one go into OUT_DIR; JOBS threads, each
+// taking the next file in order. No names, reports, metadata or checks: what
+// is left of a batch when everything but the library's work is taken away.
+// bench/batch.sh times it beside the command-line tool and djpeg|cjpeg.
+//
+// Usage: batch_limit S Q JOBS OUT_DIR FILE...
+#include <malloc.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdio>  // jpeglib.h wants FILE and size_t declared first
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+struct Job {
+  unsigned scale = 2;
+  int quality = 90;
+  std::string outDir;
+};
+
+bool Convert(const Job& job, const std::string& source) {
+  std::ifstream in(source, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return false;
+  std::vector<unsigned char> file(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(file.data()), size)) return false;
+
+  jpeg_error_mgr err;
+  jpeg_decompress_struct d;
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&d, TRUE);
+  d.scale_num = 1;
+  d.scale_denom = job.scale;
+  jpeg_start_decompress(&d);
+
+  jpeg_compress_struct c;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&c, &out, &outSize);
+  c.image_width = d.output_width;
+  c.image_height = d.output_height;
+  c.input_components = d.output_components;
+  c.in_color_space = d.out_color_space;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, job.quality, TRUE);
+  jpeg_start_compress(&c, TRUE);
+
+  const std::size_t stride = std::size_t(d.output_width) * d.output_components;
+  std::vector<unsigned char> strip(stride * 16);
+  JSAMPROW rows[16];
+  for (int i = 0; i < 16; ++i) rows[i] = strip.data() + i * stride;
+  while (d.output_scanline < d.output_height) {
+    const JDIMENSION n = jpeg_read_scanlines(&d, rows, 16);
+    jpeg_write_scanlines(&c, rows, n);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_finish_compress(&c);
+  const std::string name = source.substr(source.find_last_of('/') + 1);
+  std::ofstream(job.outDir + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(out), static_cast<std::streamsize>(outSize));
+  std::free(out);
+  jpeg_destroy_compress(&c);
+  jpeg_destroy_decompress(&d);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: batch_limit S Q JOBS OUT_DIR FILE...\n");
+    return 2;
+  }
+  // Freed memory stays with the process, as in the command-line tool.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, 0x7fffffff);
+  Job job;
+  job.scale = static_cast<unsigned>(std::atoi(argv[1]));
+  job.quality = std::atoi(argv[2]);
+  const int jobs = std::atoi(argv[3]);
+  job.outDir = argv[4];
+  const std::vector<std::string> files(argv + 5, argv + argc);
+
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::vector<std::thread> threads;
+  for (int j = 0; j < (jobs < 1 ? 1 : jobs); ++j)
+    threads.emplace_back([&] {
+      for (std::size_t i; (i = next++) < files.size();)
+        if (!Convert(job, files[i])) failed = true;
+    });
+  for (std::thread& t : threads) t.join();
+  return failed ? 1 : 0;
+}
