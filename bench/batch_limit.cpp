@@ -10,16 +10,18 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdio>  // jpeglib.h wants FILE and size_t declared first
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <jpeglib.h>
+#include "bench/limit_codec.h"
 
 namespace {
+
+namespace bench = korvane::bench;
 
 struct Job {
   unsigned scale = 2;
@@ -28,36 +30,15 @@ struct Job {
 };
 
 bool Convert(const Job& job, const std::string& source) {
-  std::ifstream in(source, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return false;
-  std::vector<unsigned char> file(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(file.data()), size)) return false;
-
+  const std::vector<unsigned char> file = bench::ReadWholeFile(source);
+  if (file.empty()) return false;
   jpeg_error_mgr err;
   jpeg_decompress_struct d;
-  d.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
-  jpeg_read_header(&d, TRUE);
-  d.scale_num = 1;
-  d.scale_denom = job.scale;
-  jpeg_start_decompress(&d);
-
+  bench::StartDecoder(d, err, file, job.scale);
   jpeg_compress_struct c;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
   unsigned char* out = nullptr;
   unsigned long outSize = 0;
-  jpeg_mem_dest(&c, &out, &outSize);
-  c.image_width = d.output_width;
-  c.image_height = d.output_height;
-  c.input_components = d.output_components;
-  c.in_color_space = d.out_color_space;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, job.quality, TRUE);
-  jpeg_start_compress(&c, TRUE);
+  bench::StartEncoder(c, err, d, d.output_width, d.output_height, job.quality, &out, &outSize);
 
   const std::size_t stride = std::size_t(d.output_width) * d.output_components;
   std::vector<unsigned char> strip(stride * 16);

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/limit_codec.h"
 #include "pipeline/process_image.h"
 #include "platform/text.h"
 
@@ -105,19 +106,10 @@ void Limit(benchmark::State& state, const std::string& source, bool turn) {
   const unsigned denominator = static_cast<unsigned>(state.range(0));
   const fs::path out = outDir / "limit.jpg";
   for (auto _ : state) {
-    std::ifstream in(source, std::ios::binary | std::ios::ate);
-    std::vector<unsigned char> file(static_cast<std::size_t>(in.tellg()));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    const std::vector<unsigned char> file = bench::ReadWholeFile(source);
     jpeg_error_mgr err;
     jpeg_decompress_struct d;
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&d, TRUE);
-    d.scale_num = 1;
-    d.scale_denom = denominator;
-    jpeg_start_decompress(&d);
+    bench::StartDecoder(d, err, file, denominator);
     const std::size_t stride = std::size_t(d.output_width) * d.output_components;
     std::unique_ptr<unsigned char[]> pixels(new unsigned char[stride * d.output_height]);
     std::vector<JSAMPROW> rows(d.output_height);
@@ -133,18 +125,9 @@ void Limit(benchmark::State& state, const std::string& source, bool turn) {
     }
 
     jpeg_compress_struct c;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
     unsigned char* mem = nullptr;
     unsigned long memSize = 0;
-    jpeg_mem_dest(&c, &mem, &memSize);
-    c.image_width = width;
-    c.image_height = height;
-    c.input_components = d.output_components;
-    c.in_color_space = d.out_color_space;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 100, TRUE);
-    jpeg_start_compress(&c, TRUE);
+    bench::StartEncoder(c, err, d, width, height, 100, &mem, &memSize);
     jpeg_write_scanlines(&c, rows.data(), height);
     jpeg_finish_decompress(&d);
     jpeg_finish_compress(&c);

@@ -1,0 +1,58 @@
+// The library calls the in-process limits share (pipeline_bench's one photo,
+// batch_limit's batch): a whole file read into memory, a decoder started on
+// it at 1/N, and an encoder into memory started with the library's defaults
+// at a baseline quality. Fatal library errors end the process, as they do in
+// the library's own tools.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>  // jpeglib.h wants FILE and size_t declared first
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace korvane::bench {
+
+// The whole file; empty when it cannot be read.
+inline std::vector<unsigned char> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return {};
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+  return bytes;
+}
+
+// jpeg_start_decompress done: output_width/height/components are known.
+inline void StartDecoder(jpeg_decompress_struct& d, jpeg_error_mgr& err, const std::vector<unsigned char>& file,
+                         unsigned denominator) {
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&d, TRUE);
+  d.scale_num = 1;
+  d.scale_denom = denominator;
+  jpeg_start_decompress(&d);
+}
+
+// jpeg_start_compress done for a width x height picture in the decoder's
+// colour space; the output lands in *out (freed with free()).
+inline void StartEncoder(jpeg_compress_struct& c, jpeg_error_mgr& err, const jpeg_decompress_struct& d,
+                         JDIMENSION width, JDIMENSION height, int quality, unsigned char** out,
+                         unsigned long* outSize) {
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  jpeg_mem_dest(&c, out, outSize);
+  c.image_width = width;
+  c.image_height = height;
+  c.input_components = d.output_components;
+  c.in_color_space = d.out_color_space;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  jpeg_start_compress(&c, TRUE);
+}
+
+}  // namespace korvane::bench
