@@ -5,12 +5,10 @@
 // most expensive on a 220 x 220 picture (the preview's worst case).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "bench/limit_codec.h"
 #include "effects/blur.h"
 #include "effects/color_mode.h"
 #include "effects/contrast.h"
@@ -35,27 +33,10 @@ struct Picture {
   }
 };
 
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::uint8_t buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 Picture Decode(const std::vector<std::uint8_t>& jpeg, unsigned denom) {
   jpeg_error_mgr err;
   jpeg_decompress_struct d;
-  d.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-  jpeg_read_header(&d, TRUE);
-  d.scale_num = 1;
-  d.scale_denom = denom;
-  jpeg_start_decompress(&d);
+  bench::StartDecoder(d, err, jpeg, denom);
   Picture p;
   p.width = static_cast<int>(d.output_width);
   p.height = static_cast<int>(d.output_height);
@@ -72,7 +53,7 @@ Picture Decode(const std::vector<std::uint8_t>& jpeg, unsigned denom) {
 
 const std::vector<std::uint8_t>& SampleJpeg() {
   static const std::vector<std::uint8_t> bytes =
-      ReadFile(std::string(KORVANE_SAMPLES_DIR) + "/Kleiber_by_Lukas_Baubkus.jpg");
+      bench::ReadWholeFile(std::string(KORVANE_SAMPLES_DIR) + "/Kleiber_by_Lukas_Baubkus.jpg");
   return bytes;
 }
 

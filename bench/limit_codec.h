@@ -1,7 +1,7 @@
-// The library calls the in-process limits share (pipeline_bench's one photo,
-// batch_limit's batch): a whole file read into memory, a decoder started on
-// it at 1/N, and an encoder into memory started with the library's defaults
-// at a baseline quality. Fatal library errors end the process, as they do in
+// The library calls the benchmarks share (the in-process limits of
+// pipeline_bench and batch_limit, and effects_bench's decode): a whole file
+// read into memory, a decoder started on it at 1/N, and an encoder into
+// memory started with the library's defaults at a baseline quality. Fatal library errors end the process, as they do in
 // the library's own tools.
 #pragma once
 
