@@ -106,22 +106,22 @@ struct HandleDestination {
 void InitDestination(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<HandleDestination*>(cinfo->dest);
   dest->buffer = static_cast<JOCTET*>(
-      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kJpegBufferSize));
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kJpegDestinationBufferSize));
   dest->pub.next_output_byte = dest->buffer;
-  dest->pub.free_in_buffer = kJpegBufferSize;
+  dest->pub.free_in_buffer = kJpegDestinationBufferSize;
 }
 
 boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<HandleDestination*>(cinfo->dest);
-  if (!dest->file->Write(dest->buffer, kJpegBufferSize)) ERREXIT(cinfo, JERR_FILE_WRITE);
+  if (!dest->file->Write(dest->buffer, kJpegDestinationBufferSize)) ERREXIT(cinfo, JERR_FILE_WRITE);
   dest->pub.next_output_byte = dest->buffer;
-  dest->pub.free_in_buffer = kJpegBufferSize;
+  dest->pub.free_in_buffer = kJpegDestinationBufferSize;
   return TRUE;
 }
 
 void TermDestination(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<HandleDestination*>(cinfo->dest);
-  const std::size_t count = kJpegBufferSize - dest->pub.free_in_buffer;
+  const std::size_t count = kJpegDestinationBufferSize - dest->pub.free_in_buffer;
   if (count > 0 && !dest->file->Write(dest->buffer, static_cast<std::uint32_t>(count)))
     ERREXIT(cinfo, JERR_FILE_WRITE);
 }

@@ -51,13 +51,15 @@ void LimitDecoder(j_decompress_ptr decoder);
 // declared size can wrap it.
 std::uint64_t CoefficientBufferBytes(j_decompress_ptr decoder);
 
-// The destination writes 4096 bytes at a time, like the library's stdio
-// manager. The source reads 64 KiB at a time: the decoder takes its fast
-// Huffman path only while the buffer still holds 512 bytes for every block of
-// an MCU (3072 for a 4:2:0 photo), so with 4096 bytes three refills in four ran
-// the slow path, 5% of a 1/8 conversion. What the decoder sees is the same.
-constexpr std::size_t kJpegBufferSize = 4096;
+// Both managers move 64 KiB at a time. The decoder takes its fast Huffman path
+// only while the source buffer still holds 512 bytes for every block of an MCU
+// (3072 for a 4:2:0 photo), so with 4096 bytes three refills in four ran the
+// slow path, 5% of a 1/8 conversion. The encoder likewise codes a block through
+// a side buffer whenever fewer than 512 bytes are free, and 4096-byte writes
+// cost a system call for every 4 KiB of output: together 2-3% of a batch at 1/2.
+// The bytes read and written are the same.
 constexpr std::size_t kJpegSourceBufferSize = 65536;
+constexpr std::size_t kJpegDestinationBufferSize = 65536;
 
 // A source reading the open `file` (not owned); allocated on first use.
 void AttachHandleSource(j_decompress_ptr decoder, platform::File* file);
