@@ -8,7 +8,6 @@
 #include "settings/output_settings.h"
 
 namespace korvane {
-namespace {
 
 // Every window is separable: the weight of a sample is (row weight) x
 // (column weight), and the part of a window inside the picture is a
@@ -22,13 +21,17 @@ namespace {
 // rows above the current one are read back from a small ring of copies of
 // their original bytes.
 
-struct Kernel {
+struct BlurKernel {
   int before;  // window rows/columns before the centre
   int after;   // ... and after it
   std::uint32_t weight[7];
   int shift;  // log2 of the full weight
   bool box;   // 16 x 16 ones, summed with running sums
 };
+
+namespace {
+
+using Kernel = BlurKernel;
 
 constexpr Kernel kBinomial3 = {1, 1, {1, 2, 1}, 4, false};
 constexpr Kernel kBinomial5 = {2, 2, {1, 4, 6, 4, 1}, 8, false};
@@ -49,8 +52,10 @@ std::uint32_t WeightInside(const Kernel& k, std::int64_t pos, std::int64_t size)
   return total;
 }
 
+}  // namespace
+
 // Scratch rows, taken from the same budget as the pictures themselves.
-struct Scratch {
+struct BlurScratch {
   ImageRows ring;    // (before + 1) original rows
   ImageRows column;  // vertical sums, one 16-bit value per byte of a row
   ImageRows window;  // box only: sums of 16 consecutive column sums
@@ -67,17 +72,23 @@ struct Scratch {
   std::uint16_t* Window() const { return reinterpret_cast<std::uint16_t*>(window.rows()[0]); }
 };
 
+namespace {
+
+using Scratch = BlurScratch;
+
+// Every member is inlined into the two entries below, so that the wide one
+// compiles the whole filter for AVX2.
 template <int kStep>
 class PlaneFilter {
  public:
-  PlaneFilter(std::uint8_t* const* rows, std::size_t width, std::size_t height, const Kernel& k,
+  KORVANE_ALWAYS_INLINE PlaneFilter(std::uint8_t* const* rows, std::size_t width, std::size_t height, const Kernel& k,
               bool soft, Scratch& s)
       : rows_(rows), width_(width), height_(height), n_(width * kStep), k_(k), soft_(soft),
         ringRows_(static_cast<std::size_t>(k.before) + 1), s_(s) {
     for (int t = 0; t <= k.before + k.after; ++t) full_ += TapWeight(k, t);
   }
 
-  void Run() {
+  KORVANE_ALWAYS_INLINE void Run() {
     for (std::size_t y = 0; y < height_; ++y) {
       if (k_.box) {
         BoxColumns(y);
@@ -98,14 +109,14 @@ class PlaneFilter {
   }
 
  private:
-  std::uint8_t* RingRow(std::size_t y) { return s_.Ring(y % ringRows_); }
+  KORVANE_ALWAYS_INLINE std::uint8_t* RingRow(std::size_t y) { return s_.Ring(y % ringRows_); }
 
   // The original bytes of row `y`, which may already be filtered in place.
-  const std::uint8_t* Original(std::size_t y, std::size_t current) {
+  KORVANE_ALWAYS_INLINE const std::uint8_t* Original(std::size_t y, std::size_t current) {
     return y < current ? RingRow(y) : rows_[y];
   }
 
-  void BinomialColumns(std::size_t y) {
+  KORVANE_ALWAYS_INLINE void BinomialColumns(std::size_t y) {
     std::uint16_t* col = s_.Column();
     const int taps = k_.before + k_.after + 1;
     const std::int64_t top = static_cast<std::int64_t>(y) - k_.before;
@@ -136,7 +147,7 @@ class PlaneFilter {
 
   // Box columns as running sums: add the row entering the window, drop the
   // one leaving it.
-  void BoxColumns(std::size_t y) {
+  KORVANE_ALWAYS_INLINE void BoxColumns(std::size_t y) {
     std::uint16_t* col = s_.Column();
     const std::size_t after = static_cast<std::size_t>(k_.after);
     const std::size_t before = static_cast<std::size_t>(k_.before);
@@ -161,7 +172,7 @@ class PlaneFilter {
   // window[i] = column sums of bytes i, i + kStep, ..., i + 15 kStep (one
   // channel's 16 columns), by doubling: pairs, fours, eights, sixteens. Every
   // value stays below 16 x 16 x 255 < 2^16.
-  void BoxWindows() {
+  KORVANE_ALWAYS_INLINE void BoxWindows() {
     const std::uint16_t* col = s_.Column();
     std::uint16_t* t = s_.Window();
     constexpr std::size_t s = kStep;
@@ -173,7 +184,7 @@ class PlaneFilter {
   }
 
   // The weighted row sum at byte i (pixel x), taps inside the row only.
-  std::uint32_t RowSum(std::size_t i, std::size_t x) const {
+  KORVANE_ALWAYS_INLINE std::uint32_t RowSum(std::size_t i, std::size_t x) const {
     const std::uint16_t* col = s_.Column();
     const std::size_t channel = i - x * kStep;
     // Taps t with 0 <= x - before + t < width.
@@ -188,12 +199,12 @@ class PlaneFilter {
   }
 
   template <bool kSoft>
-  static void Put(std::uint8_t* out, std::uint32_t q) {
+  static KORVANE_ALWAYS_INLINE void Put(std::uint8_t* out, std::uint32_t q) {
     *out = static_cast<std::uint8_t>(kSoft ? (q + *out) >> 1 : q);
   }
 
   template <bool kSoft>
-  void Horizontal(std::uint8_t* out, std::uint32_t rowWeight) {
+  KORVANE_ALWAYS_INLINE void Horizontal(std::uint8_t* out, std::uint32_t rowWeight) {
     const std::size_t before = static_cast<std::size_t>(k_.before);
     const std::size_t after = static_cast<std::size_t>(k_.after);
     const std::size_t innerBegin = before * kStep;
@@ -219,8 +230,7 @@ class PlaneFilter {
       Interior<kSoft>(out, innerBegin, innerEnd, [div](std::uint32_t sum) { return sum / div; });
       return;
     }
-    const int shift = k_.shift;
-    Interior<kSoft>(out, innerBegin, innerEnd, [shift](std::uint32_t sum) { return sum >> shift; });
+    InteriorShifted<kSoft>(out, innerBegin, innerEnd);
   }
 
   template <bool kSoft, typename Divide>
@@ -241,14 +251,64 @@ class PlaneFilter {
       for (std::size_t i = innerBegin; i < innerEnd; ++i)
         Put<kSoft>(out + i, divide(c[i - 2 * s] + 4u * c[i - s] + 6u * c[i] + 4u * c[i + s] + c[i + 2 * s]));
     } else {
+      for (std::size_t i = innerBegin; i < innerEnd; ++i) Put<kSoft>(out + i, divide(Sum7(c, i)));
+    }
+  }
+
+  // The seven-tap row sum (up to 64 x 16320: 32 bits). Mirrored taps first:
+  // each pair stays below 2^16.
+  static KORVANE_ALWAYS_INLINE std::uint32_t Sum7(const std::uint16_t* c, std::size_t i) {
+    constexpr std::size_t s = kStep;
+    const std::uint32_t p3 = static_cast<std::uint16_t>(c[i - 3 * s] + c[i + 3 * s]);
+    const std::uint32_t p2 = static_cast<std::uint16_t>(c[i - 2 * s] + c[i + 2 * s]);
+    const std::uint32_t p1 = static_cast<std::uint16_t>(c[i - s] + c[i + s]);
+    return p3 + 6u * p2 + 15u * p1 + 20u * c[i];
+  }
+
+  // Rows whose whole window lies inside the picture: a shift by each
+  // kernel's own constant. The sums of up to five taps (at most 16 x 4080)
+  // and the box's window sums fit 16 bits, and are kept there: worked out in
+  // 32-bit lanes they took twice the registers, which the 32-bit build,
+  // with eight of them, spilled to the stack on every step.
+  template <bool kSoft>
+  KORVANE_ALWAYS_INLINE void InteriorShifted(std::uint8_t* out, std::size_t innerBegin, std::size_t innerEnd) {
+    const std::uint16_t* c = s_.Column();
+    constexpr std::size_t s = kStep;
+    if (k_.box) {
+      const std::uint16_t* t = s_.Window();
+      for (std::size_t i = innerBegin; i < innerEnd; ++i)
+        Put16<kSoft>(out + i, static_cast<std::uint16_t>(t[i - innerBegin] >> kBox16.shift));
+    } else if (k_.before == 1) {
       for (std::size_t i = innerBegin; i < innerEnd; ++i) {
-        // Mirrored taps first: each pair stays below 2^16.
-        const std::uint32_t p3 = static_cast<std::uint16_t>(c[i - 3 * s] + c[i + 3 * s]);
-        const std::uint32_t p2 = static_cast<std::uint16_t>(c[i - 2 * s] + c[i + 2 * s]);
-        const std::uint32_t p1 = static_cast<std::uint16_t>(c[i - s] + c[i + s]);
-        Put<kSoft>(out + i, divide(p3 + 6u * p2 + 15u * p1 + 20u * c[i]));
+        const auto sum = static_cast<std::uint16_t>(c[i - s] + c[i + s] + 2 * c[i]);
+        Put16<kSoft>(out + i, static_cast<std::uint16_t>(sum >> kBinomial3.shift));
+      }
+    } else if (k_.before == 2) {
+      for (std::size_t i = innerBegin; i < innerEnd; ++i) {
+        const auto sum = static_cast<std::uint16_t>(c[i - 2 * s] + c[i + 2 * s] + 4 * (c[i - s] + c[i + s]) +
+                                                    6 * c[i]);
+        Put16<kSoft>(out + i, static_cast<std::uint16_t>(sum >> kBinomial5.shift));
+      }
+    } else {
+      // Seven taps sum to 20 bits. Split each column sum as 16 h + l (h up to
+      // 1020, l up to 15): the weighted sums of the h and of the l fit 16
+      // bits, and sum >> 12 = (H + (L >> 4)) >> 8 exactly.
+      for (std::size_t i = innerBegin; i < innerEnd; ++i) {
+        const auto h = [c](std::size_t j) { return static_cast<std::uint16_t>(c[j] >> 4); };
+        const auto l = [c](std::size_t j) { return static_cast<std::uint16_t>(c[j] & 15); };
+        const auto high = static_cast<std::uint16_t>(h(i - 3 * s) + h(i + 3 * s) + 6 * (h(i - 2 * s) + h(i + 2 * s)) +
+                                                     15 * (h(i - s) + h(i + s)) + 20 * h(i));
+        const auto low = static_cast<std::uint16_t>(l(i - 3 * s) + l(i + 3 * s) + 6 * (l(i - 2 * s) + l(i + 2 * s)) +
+                                                    15 * (l(i - s) + l(i + s)) + 20 * l(i));
+        static_assert(kBinomial7.shift == 12, "the split divides by 16 and then by 256");
+        Put16<kSoft>(out + i, static_cast<std::uint16_t>(static_cast<std::uint16_t>(high + (low >> 4)) >> 8));
       }
     }
+  }
+
+  template <bool kSoft>
+  static KORVANE_ALWAYS_INLINE void Put16(std::uint8_t* out, std::uint16_t q) {
+    *out = static_cast<std::uint8_t>(kSoft ? static_cast<std::uint16_t>(q + *out) >> 1 : q);
   }
 
   std::uint8_t* const* rows_;
@@ -260,7 +320,29 @@ class PlaneFilter {
   std::uint32_t full_ = 0;
 };
 
+KORVANE_ALWAYS_INLINE void BlurLoop(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                                    bool singleChannel, const BlurKernel& k, bool soft, BlurScratch& s) {
+  if (singleChannel) {
+    PlaneFilter<1>(rows, width, height, k, soft, s).Run();
+  } else {
+    PlaneFilter<3>(rows, width, height, k, soft, s).Run();
+  }
+}
+
 }  // namespace
+
+// One source, compiled for the baseline set and for AVX2.
+void BlurRowsPlain(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, bool singleChannel,
+                   const BlurKernel& k, bool soft, BlurScratch& s) {
+  BlurLoop(rows, width, height, singleChannel, k, soft, s);
+}
+
+#ifdef KORVANE_WIDE_X86
+KORVANE_WIDE_TARGET void BlurRowsWide(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                                      bool singleChannel, const BlurKernel& k, bool soft, BlurScratch& s) {
+  BlurLoop(rows, width, height, singleChannel, k, soft, s);
+}
+#endif
 
 void ApplyBlur(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                bool singleChannel, std::int32_t mode) {
@@ -280,13 +362,9 @@ void ApplyBlur(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t hei
   const std::size_t step = singleChannel ? 1 : 3;
   const std::size_t rowBytes = std::size_t{width} * step;
   if (rowBytes > 0x7FFFFFFF / 4) return;  // column sums must fit one row
-  Scratch scratch;
+  BlurScratch scratch;
   if (!scratch.Allocate(static_cast<std::size_t>(k->before) + 1, rowBytes, k->box)) return;
-  if (singleChannel) {
-    PlaneFilter<1>(rows, width, height, *k, soft, scratch).Run();
-  } else {
-    PlaneFilter<3>(rows, width, height, *k, soft, scratch).Run();
-  }
+  BlurRows(rows, width, height, singleChannel, *k, soft, scratch);
 }
 
 }  // namespace korvane

@@ -28,6 +28,11 @@ bool UseWide() {
 
 void CopyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t n) { KORVANE_FORM(CopyRow)(to, from, n); }
 
+void BlurRows(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, bool singleChannel,
+              const BlurKernel& k, bool soft, BlurScratch& s) {
+  KORVANE_FORM(BlurRows)(rows, width, height, singleChannel, k, soft, s);
+}
+
 void ColorModeRows(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, std::int32_t mode,
                    std::uint32_t monoColor) {
   KORVANE_FORM(ColorModeRows)(rows, width, height, mode, monoColor);

@@ -49,6 +49,8 @@ struct VignetteMask;   // vignette.h
 struct BlendScratch;   // vignette.cpp
 struct PixelBooster;   // saturation_boost.cpp
 struct LayerPaint;     // outline_shadow.cpp
+struct BlurKernel;     // blur.cpp
+struct BlurScratch;    // blur.cpp
 
 // Each kernel: the entry the effects call, then its plain and its wide form
 // (same arguments), defined next to each other in the file named.
@@ -57,6 +59,14 @@ struct LayerPaint;     // outline_shadow.cpp
 void CopyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t n);
 void CopyRowPlain(std::uint8_t* to, const std::uint8_t* from, std::size_t n);
 KORVANE_WIDE_TARGET void CopyRowWide(std::uint8_t* to, const std::uint8_t* from, std::size_t n);
+
+// blur.cpp: the blurs and soft focus, the whole picture.
+void BlurRows(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, bool singleChannel,
+              const BlurKernel& k, bool soft, BlurScratch& s);
+void BlurRowsPlain(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, bool singleChannel,
+                   const BlurKernel& k, bool soft, BlurScratch& s);
+KORVANE_WIDE_TARGET void BlurRowsWide(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                                      bool singleChannel, const BlurKernel& k, bool soft, BlurScratch& s);
 
 // color_mode.cpp: the colour modes other than the vivid ones.
 void ColorModeRows(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, std::int32_t mode,

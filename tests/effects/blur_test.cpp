@@ -6,6 +6,7 @@
 #include "settings/output_settings.h"
 #include "support/image_budget.h"
 #include "support/picture.h"
+#include "support/wide_path_switch.h"
 
 namespace korvane {
 namespace {
@@ -101,31 +102,40 @@ TEST(Blur, SmallPlanesAndUniformPicturesStayUnchanged) {
     Blur(p, c.mode);
     EXPECT_TRUE(p == before) << c.mode << " " << c.w << "x" << c.h;
   }
-  for (int mode = 0; mode <= 6; ++mode) {
-    Picture p(23, 19, 3);
-    p.Fill(201);
-    Blur(p, mode);
-    for (auto& r : p.data)
-      for (auto v : r) ASSERT_EQ(v, 201) << mode;
+  // 255 everywhere gives every sum its largest value, which the interior
+  // loops keep in 16 bits.
+  for (bool wide : {false, true}) {
+    testing::ScopedWidePath path(wide);
+    for (int value : {201, 255})
+      for (int mode = 0; mode <= 6; ++mode) {
+        Picture p(71, 19, 3);
+        p.Fill(static_cast<std::uint8_t>(value));
+        Blur(p, mode);
+        for (auto& r : p.data)
+          for (auto v : r) ASSERT_EQ(v, value) << mode << " wide " << wide;
+      }
   }
 }
 
 // The separable, running-sum filters give the same bytes as the definition
-// on every size around the windows, grey and colour.
+// on every size around the windows, grey and colour, in both loops' forms.
 TEST(Blur, MatchesTheReferenceOnSizesAroundEveryWindow) {
   auto sizes = testing::EdgeSizes();
   sizes.push_back({57, 41});
-  std::uint32_t seed = 100;
-  for (auto [w, h] : sizes)
-    for (int ch : {1, 3})
-      for (int mode = -1; mode <= 6; ++mode) {
-        Picture p(w, h, ch);
-        p.FillRandom(++seed);
-        Picture want = p;
-        ReferenceBlur(want, mode);
-        Blur(p, mode);
-        ASSERT_TRUE(p == want) << w << "x" << h << " ch " << ch << " mode " << mode;
-      }
+  for (bool wide : {false, true}) {
+    testing::ScopedWidePath path(wide);
+    std::uint32_t seed = 100;
+    for (auto [w, h] : sizes)
+      for (int ch : {1, 3})
+        for (int mode = -1; mode <= 6; ++mode) {
+          Picture p(w, h, ch);
+          p.FillRandom(++seed);
+          Picture want = p;
+          ReferenceBlur(want, mode);
+          Blur(p, mode);
+          ASSERT_TRUE(p == want) << w << "x" << h << " ch " << ch << " mode " << mode << " wide " << wide;
+        }
+  }
 }
 
 }  // namespace
