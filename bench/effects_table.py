@@ -14,7 +14,7 @@ COLOR_MODES = {1: "saturation boost 1", 2: "saturation boost 2", 3: "saturation 
                4: "saturation boost 4", 5: "fade 1", 6: "fade 2", 7: "fade 3", 8: "fade 4",
                9: "natural sepia", 10: "blue sepia", 11: "sepia 1", 12: "sepia 2", 13: "sepia 3",
                14: "mono colour", 15: "negative"}
-BLURS = {1: "blur 3x3", 2: "blur 5x5", 3: "blur 7x7", 4: "shifted box", 5: "soft focus"}
+BLURS = {1: "soft focus", 2: "super soft focus (box)", 3: "blur 3x3", 4: "blur 5x5", 5: "blur 7x7"}
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
