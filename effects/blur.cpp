@@ -226,32 +226,33 @@ class PlaneFilter {
     // rows whose whole window lies inside the picture, else by the weights
     // inside (the same sums: only the divisor differs).
     if (rowWeight != full_) {
-      const std::uint32_t div = rowWeight * full_;
-      Interior<kSoft>(out, innerBegin, innerEnd, [div](std::uint32_t sum) { return sum / div; });
+      InteriorDivided<kSoft>(out, innerBegin, innerEnd, rowWeight * full_);
       return;
     }
     InteriorShifted<kSoft>(out, innerBegin, innerEnd);
   }
 
-  template <bool kSoft, typename Divide>
-  KORVANE_ALWAYS_INLINE void Interior(std::uint8_t* out, std::size_t innerBegin, std::size_t innerEnd,
-                                      const Divide& divide) {
+  // Rows whose window reaches past the top or bottom: the same sums, divided
+  // by the weights inside.
+  template <bool kSoft>
+  KORVANE_ALWAYS_INLINE void InteriorDivided(std::uint8_t* out, std::size_t innerBegin, std::size_t innerEnd,
+                                             std::uint32_t div) {
     if (k_.box) {
       // The window of the pixel at byte i starts seven pixels before it.
       const std::uint16_t* t = s_.Window();
-      for (std::size_t i = innerBegin; i < innerEnd; ++i) Put<kSoft>(out + i, divide(t[i - innerBegin]));
+      for (std::size_t i = innerBegin; i < innerEnd; ++i) Put<kSoft>(out + i, t[i - innerBegin] / div);
       return;
     }
     const std::uint16_t* c = s_.Column();
     constexpr std::size_t s = kStep;
     if (k_.before == 1) {
       for (std::size_t i = innerBegin; i < innerEnd; ++i)
-        Put<kSoft>(out + i, divide(c[i - s] + 2u * c[i] + c[i + s]));
+        Put<kSoft>(out + i, (c[i - s] + 2u * c[i] + c[i + s]) / div);
     } else if (k_.before == 2) {
       for (std::size_t i = innerBegin; i < innerEnd; ++i)
-        Put<kSoft>(out + i, divide(c[i - 2 * s] + 4u * c[i - s] + 6u * c[i] + 4u * c[i + s] + c[i + 2 * s]));
+        Put<kSoft>(out + i, (c[i - 2 * s] + 4u * c[i - s] + 6u * c[i] + 4u * c[i + s] + c[i + 2 * s]) / div);
     } else {
-      for (std::size_t i = innerBegin; i < innerEnd; ++i) Put<kSoft>(out + i, divide(Sum7(c, i)));
+      for (std::size_t i = innerBegin; i < innerEnd; ++i) Put<kSoft>(out + i, Sum7(c, i) / div);
     }
   }
 
@@ -293,17 +294,23 @@ class PlaneFilter {
       // Seven taps sum to 20 bits. Split each column sum as 16 h + l (h up to
       // 1020, l up to 15): the weighted sums of the h and of the l fit 16
       // bits, and sum >> 12 = (H + (L >> 4)) >> 8 exactly.
+      static_assert(kBinomial7.shift == 12, "the split divides by 16 and then by 256");
+      const auto high = [c](std::size_t j) { return static_cast<std::uint16_t>(c[j] >> 4); };
+      const auto low = [c](std::size_t j) { return static_cast<std::uint16_t>(c[j] & 15); };
       for (std::size_t i = innerBegin; i < innerEnd; ++i) {
-        const auto h = [c](std::size_t j) { return static_cast<std::uint16_t>(c[j] >> 4); };
-        const auto l = [c](std::size_t j) { return static_cast<std::uint16_t>(c[j] & 15); };
-        const auto high = static_cast<std::uint16_t>(h(i - 3 * s) + h(i + 3 * s) + 6 * (h(i - 2 * s) + h(i + 2 * s)) +
-                                                     15 * (h(i - s) + h(i + s)) + 20 * h(i));
-        const auto low = static_cast<std::uint16_t>(l(i - 3 * s) + l(i + 3 * s) + 6 * (l(i - 2 * s) + l(i + 2 * s)) +
-                                                    15 * (l(i - s) + l(i + s)) + 20 * l(i));
-        static_assert(kBinomial7.shift == 12, "the split divides by 16 and then by 256");
-        Put16<kSoft>(out + i, static_cast<std::uint16_t>(static_cast<std::uint16_t>(high + (low >> 4)) >> 8));
+        const std::uint16_t h = Taps7(high, i), l = Taps7(low, i);
+        Put16<kSoft>(out + i, static_cast<std::uint16_t>(static_cast<std::uint16_t>(h + (l >> 4)) >> 8));
       }
     }
+  }
+
+  // The seven-tap weights over parts of the column sums small enough that
+  // the total stays in 16 bits.
+  template <typename Part>
+  static KORVANE_ALWAYS_INLINE std::uint16_t Taps7(const Part& part, std::size_t i) {
+    constexpr std::size_t s = kStep;
+    return static_cast<std::uint16_t>(part(i - 3 * s) + part(i + 3 * s) + 6 * (part(i - 2 * s) + part(i + 2 * s)) +
+                                      15 * (part(i - s) + part(i + s)) + 20 * part(i));
   }
 
   template <bool kSoft>

@@ -67,7 +67,7 @@ void InitSource(j_decompress_ptr cinfo) {
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<HandleSource*>(cinfo->src);
   std::uint32_t got = 0;
-  if (!src->file->Read(src->buffer, kJpegSourceBufferSize, &got)) got = 0;
+  if (!src->file->Read(src->buffer, kJpegBufferSize, &got)) got = 0;
   if (got == 0) {
     if (src->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
     WARNMS(cinfo, JWRN_JPEG_EOF);
@@ -106,22 +106,22 @@ struct HandleDestination {
 void InitDestination(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<HandleDestination*>(cinfo->dest);
   dest->buffer = static_cast<JOCTET*>(
-      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kJpegDestinationBufferSize));
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kJpegBufferSize));
   dest->pub.next_output_byte = dest->buffer;
-  dest->pub.free_in_buffer = kJpegDestinationBufferSize;
+  dest->pub.free_in_buffer = kJpegBufferSize;
 }
 
 boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<HandleDestination*>(cinfo->dest);
-  if (!dest->file->Write(dest->buffer, kJpegDestinationBufferSize)) ERREXIT(cinfo, JERR_FILE_WRITE);
+  if (!dest->file->Write(dest->buffer, kJpegBufferSize)) ERREXIT(cinfo, JERR_FILE_WRITE);
   dest->pub.next_output_byte = dest->buffer;
-  dest->pub.free_in_buffer = kJpegDestinationBufferSize;
+  dest->pub.free_in_buffer = kJpegBufferSize;
   return TRUE;
 }
 
 void TermDestination(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<HandleDestination*>(cinfo->dest);
-  const std::size_t count = kJpegDestinationBufferSize - dest->pub.free_in_buffer;
+  const std::size_t count = kJpegBufferSize - dest->pub.free_in_buffer;
   if (count > 0 && !dest->file->Write(dest->buffer, static_cast<std::uint32_t>(count)))
     ERREXIT(cinfo, JERR_FILE_WRITE);
 }
@@ -174,7 +174,7 @@ void AttachHandleSource(j_decompress_ptr cinfo, platform::File* file) {
     auto* src = static_cast<HandleSource*>((*cinfo->mem->alloc_small)(
         reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(HandleSource)));
     src->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(
-        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kJpegSourceBufferSize));
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kJpegBufferSize));
     cinfo->src = &src->pub;
   }
   auto* src = reinterpret_cast<HandleSource*>(cinfo->src);

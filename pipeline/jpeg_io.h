@@ -58,8 +58,7 @@ std::uint64_t CoefficientBufferBytes(j_decompress_ptr decoder);
 // a side buffer whenever fewer than 512 bytes are free, and 4096-byte writes
 // cost a system call for every 4 KiB of output: together 2-3% of a batch at 1/2.
 // The bytes read and written are the same.
-constexpr std::size_t kJpegSourceBufferSize = 65536;
-constexpr std::size_t kJpegDestinationBufferSize = 65536;
+constexpr std::size_t kJpegBufferSize = 65536;
 
 // A source reading the open `file` (not owned); allocated on first use.
 void AttachHandleSource(j_decompress_ptr decoder, platform::File* file);
