@@ -18,6 +18,24 @@ KORVANE_ALWAYS_INLINE std::uint8_t Med3(std::uint8_t a, std::uint8_t b, std::uin
   return Max2(Min2(a, b), Min2(Max2(a, b), c));
 }
 
+// The walk flags (bytes of 0 or 1) are read a machine word at a time; the
+// lowest set byte of a word is the first flag in memory.
+#if defined(__BYTE_ORDER__)
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "flag words are read little-endian");
+#endif
+using FlagWord = std::uintptr_t;
+
+KORVANE_ALWAYS_INLINE FlagWord LoadFlags(const std::uint8_t* f) {
+  FlagWord w;
+  std::memcpy(&w, f, sizeof w);
+  return w;
+}
+
+KORVANE_ALWAYS_INLINE std::uint32_t FirstFlag(FlagWord w) {
+  const int bit = sizeof(FlagWord) == 8 ? __builtin_ctzll(w) : __builtin_ctz(static_cast<unsigned>(w));
+  return static_cast<std::uint32_t>(bit) >> 3;
+}
+
 std::uint8_t SelectOrKeep(const std::uint8_t* samples, int count, std::uint8_t keep) {
   std::uint8_t r;
   return RankSelect(samples, count, &r) ? r : keep;
@@ -50,11 +68,19 @@ KORVANE_ALWAYS_INLINE void RankInteriorLoop(std::uint8_t* const* src, std::uint8
       out[x] = med;
       walk[x] = static_cast<std::uint8_t>(med < 128 && mx >= 255 - med);
     }
-    for (std::uint32_t x = 1; x + 1 < width; ++x) {
-      if (walk[x] == 0) continue;
+    const auto fullWalk = [&](std::uint32_t x) {
       const std::uint8_t w[9] = {a[x - 1], a[x], a[x + 1], b[x - 1], b[x], b[x + 1], c[x - 1], c[x], c[x + 1]};
       out[x] = SelectOrKeep(w, 9, out[x]);
-    }
+    };
+    // The flagged windows are few and lie along edges, where a branch per
+    // pixel is mispredicted more often than not: the flags are read
+    // a word at a time and only the set ones are visited.
+    walk[0] = walk[width - 1] = 0;
+    std::uint32_t x = 0;
+    for (; x + sizeof(FlagWord) <= width; x += sizeof(FlagWord))
+      for (FlagWord flags = LoadFlags(walk + x); flags != 0; flags &= flags - 1) fullWalk(x + FirstFlag(flags));
+    for (; x < width; ++x)
+      if (walk[x] != 0) fullWalk(x);
   }
 }
 
