@@ -66,8 +66,8 @@ void GrayPlane(std::uint8_t* const* rows, std::uint8_t* const* plane, std::uint3
 }
 
 void OutlineMask(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width, std::uint32_t height,
-                 std::int32_t level, std::uint16_t* column) {
-  KORVANE_FORM(OutlineMask)(src, mask, width, height, level, column);
+                 std::uint32_t first, std::uint32_t count, std::int32_t level, std::uint16_t* column) {
+  KORVANE_FORM(OutlineMask)(src, mask, width, height, first, count, level, column);
 }
 
 void PaintLayer(std::uint8_t* const* rows, std::uint8_t* const* mask, std::uint32_t width, std::uint32_t height,

@@ -116,12 +116,16 @@ void GrayPlanePlain(std::uint8_t* const* rows, std::uint8_t* const* plane, std::
                     std::uint32_t height, bool singleChannel, std::uint8_t group);
 KORVANE_WIDE_TARGET void GrayPlaneWide(std::uint8_t* const* rows, std::uint8_t* const* plane, std::uint32_t width,
                                        std::uint32_t height, bool singleChannel, std::uint8_t group);
+// The outline's mask of rows first..first+count-1 of the plane `src`, row
+// first + k into mask[k].
 void OutlineMask(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width, std::uint32_t height,
-                 std::int32_t level, std::uint16_t* column);
+                 std::uint32_t first, std::uint32_t count, std::int32_t level, std::uint16_t* column);
 void OutlineMaskPlain(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
-                      std::uint32_t height, std::int32_t level, std::uint16_t* column);
+                      std::uint32_t height, std::uint32_t first, std::uint32_t count, std::int32_t level,
+                      std::uint16_t* column);
 KORVANE_WIDE_TARGET void OutlineMaskWide(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
-                                         std::uint32_t height, std::int32_t level, std::uint16_t* column);
+                                         std::uint32_t height, std::uint32_t first, std::uint32_t count,
+                                         std::int32_t level, std::uint16_t* column);
 void PaintLayer(std::uint8_t* const* rows, std::uint8_t* const* mask, std::uint32_t width, std::uint32_t height,
                 bool singleChannel, const LayerPaint& paint);
 void PaintLayerPlain(std::uint8_t* const* rows, std::uint8_t* const* mask, std::uint32_t width,

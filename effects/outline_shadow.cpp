@@ -173,11 +173,11 @@ void MakeDuePlanes(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t
 // 0 where the source is darker by more than `level` than the truncated mean
 // of its 3 x 3 neighbourhood (the part inside the plane), else 255.
 KORVANE_ALWAYS_INLINE void OutlineMaskRows(std::uint8_t* const* src, std::uint8_t* const* mask,
-                                           std::uint32_t width, std::uint32_t height, std::int32_t level,
-                                           std::uint16_t* column) {
+                                           std::uint32_t width, std::uint32_t height, std::uint32_t first,
+                                           std::uint32_t count, std::int32_t level, std::uint16_t* column) {
   // Beyond +-256 the answer no longer changes; clamping keeps the sums small.
   const std::int32_t lv = level < -256 ? -256 : (level > 256 ? 256 : level);
-  for (std::uint32_t y = 0; y < height; ++y) {
+  for (std::uint32_t y = first; y < first + count; ++y) {
     const std::uint32_t r0 = y > 0 ? y - 1 : 0, r1 = y + 1 < height ? y + 1 : y;
     const std::uint32_t rowsIn = r1 - r0 + 1;
     const std::uint8_t *top = src[r0], *mid = src[y], *bottom = src[r1];
@@ -190,7 +190,7 @@ KORVANE_ALWAYS_INLINE void OutlineMaskRows(std::uint8_t* const* src, std::uint8_
       for (std::uint32_t x = 0; x < width; ++x) column[x] = mid[x];
     }
     const std::uint8_t* s = src[y];
-    std::uint8_t* m = mask[y];
+    std::uint8_t* m = mask[y - first];
     const auto put = [&](std::uint32_t x, std::uint32_t sum, std::uint32_t count) {
       const std::int32_t mean = static_cast<std::int32_t>(sum / count);
       m[x] = static_cast<std::uint8_t>(s[x] < mean - lv ? 0 : 255);
@@ -222,22 +222,24 @@ KORVANE_ALWAYS_INLINE void OutlineMaskRows(std::uint8_t* const* src, std::uint8_
 
 // One source, compiled for the baseline set and for AVX2.
 void OutlineMaskPlain(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
-                      std::uint32_t height, std::int32_t level, std::uint16_t* column) {
-  OutlineMaskRows(src, mask, width, height, level, column);
+                      std::uint32_t height, std::uint32_t first, std::uint32_t count, std::int32_t level,
+                      std::uint16_t* column) {
+  OutlineMaskRows(src, mask, width, height, first, count, level, column);
 }
 
 #ifdef KORVANE_WIDE_X86
 KORVANE_WIDE_TARGET void OutlineMaskWide(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
-                                         std::uint32_t height, std::int32_t level, std::uint16_t* column) {
-  OutlineMaskRows(src, mask, width, height, level, column);
+                                         std::uint32_t height, std::uint32_t first, std::uint32_t count,
+                                         std::int32_t level, std::uint16_t* column) {
+  OutlineMaskRows(src, mask, width, height, first, count, level, column);
 }
 #endif
 
 namespace {
 
 void MakeShadowMask(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
-                    std::uint32_t height, std::int32_t level) {
-  for (std::uint32_t y = 0; y < height; ++y) {
+                    std::uint32_t count, std::int32_t level) {
+  for (std::uint32_t y = 0; y < count; ++y) {
     const std::uint8_t* s = src[y];
     std::uint8_t* m = mask[y];
     for (std::uint32_t x = 0; x < width; ++x) m[x] = static_cast<std::uint8_t>(s[x] < level ? 0 : 255);
@@ -255,15 +257,17 @@ LayerPaint PaintOf(ColorRef color, bool singleChannel) {
   return {{r, g, b}};
 }
 
-void FillPicture(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
-                 bool singleChannel, LayerPaint p) {
-  const std::size_t bytes = std::size_t{width} * (singleChannel ? 1 : 3);
-  for (std::uint32_t y = 0; y < height; ++y) {
+// Rows filled with one colour: a grey row at once, a colour row copied from
+// `pattern` (one row of the colour made beforehand) or, without it, pixel by
+// pixel.
+void FillRows(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t count, bool singleChannel,
+              LayerPaint p, const std::uint8_t* pattern) {
+  for (std::uint32_t y = 0; y < count; ++y) {
     std::uint8_t* d = rows[y];
     if (singleChannel) {
       std::memset(d, p.c[0], width);
-    } else if (y > 0) {
-      CopyRow(d, rows[0], bytes);
+    } else if (pattern != nullptr) {
+      CopyRow(d, pattern, std::size_t{width} * 3);
     } else {
       for (std::uint32_t x = 0; x < width; ++x, d += 3) {
         d[0] = p.c[0];
@@ -389,43 +393,57 @@ void ApplyOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::uin
                       shadow != 0 && !BeforeBlur(s, kShadowLayer, blurOn)};
   MakeDuePlanes(rows, width, height, singleChannel, s, due, ws);
 
+  // The masks are made and the layers painted a band of rows at a time, so
+  // that each band of the picture is filled and painted while it is in the
+  // cache and no mask ever takes a whole plane.
+  const std::uint32_t band = height < kMaskBandRows ? height : kMaskBandRows;
+  std::unique_ptr<std::uint16_t[]> column;
   bool outlineMasked = false, shadowMasked = false;
-  if (outline != 0 && ws.outlineSource != nullptr && EnsurePlane(ws.outlineMask, width, height)) {
-    std::unique_ptr<std::uint16_t[]> column(new (std::nothrow) std::uint16_t[width]);
-    if (column) {
-      OutlineMask(ws.outlineSource, ws.outlineMask.rows(), width, height, s.outlineLevel,
-                      column.get());
-      outlineMasked = true;
-    }
+  if (outline != 0 && ws.outlineSource != nullptr && EnsurePlane(ws.outlineMask, width, band)) {
+    column.reset(new (std::nothrow) std::uint16_t[width]);
+    outlineMasked = column != nullptr;
   }
-  if (shadow != 0 && ws.shadowSource != nullptr && EnsurePlane(ws.shadowMask, width, height)) {
-    MakeShadowMask(ws.shadowSource, ws.shadowMask.rows(), width, height, s.shadowLevel);
-    shadowMasked = true;
-  }
+  if (shadow != 0 && ws.shadowSource != nullptr && EnsurePlane(ws.shadowMask, width, band)) shadowMasked = true;
+  std::uint8_t* const* const outlineSource = ws.outlineSource;
+  std::uint8_t* const* const shadowSource = ws.shadowSource;
   // Planes belong to this picture only.
   ws.outlineSource = ws.shadowSource = nullptr;
 
-  if (background != 0)
-    FillPicture(rows, width, height, singleChannel, PaintOf(FillColor(s, kBackgroundFill), singleChannel));
+  const LayerPaint backgroundPaint = PaintOf(FillColor(s, kBackgroundFill), singleChannel);
+  std::unique_ptr<std::uint8_t[]> pattern;
+  if (background != 0 && !singleChannel) {
+    pattern.reset(new (std::nothrow) std::uint8_t[std::size_t{width} * 3]);
+    if (pattern) {
+      std::uint8_t* const p = pattern.get();
+      FillRows(&p, width, 1, false, backgroundPaint, nullptr);
+    }
+  }
   const ColorRef outlineColor = FillColor(s, kOutlineLayer.fill);
   const ColorRef shadowColor = s.shadowTakesOutlineColor ? outlineColor : FillColor(s, kShadowLayer.fill);
   const bool paintShadow = shadowMasked && (!s.shadowTakesOutlineColor || outline != 0);
   const bool paintOutline = outlineMasked;
-  const auto paintShadowLayer = [&] {
-    if (paintShadow)
-      PaintLayer(rows, ws.shadowMask.rows(), width, height, singleChannel, PaintOf(shadowColor, singleChannel));
-  };
-  const auto paintOutlineLayer = [&] {
+  for (std::uint32_t first = 0; first < height; first += band) {
+    const std::uint32_t count = height - first < band ? height - first : band;
+    std::uint8_t* const* const part = rows + first;
     if (paintOutline)
-      PaintLayer(rows, ws.outlineMask.rows(), width, height, singleChannel,
-                 PaintOf(outlineColor, singleChannel));
-  };
-  if (s.outlineUnderShadow) {
-    paintOutlineLayer();
-    paintShadowLayer();
-  } else {
-    paintShadowLayer();
-    paintOutlineLayer();
+      OutlineMask(outlineSource, ws.outlineMask.rows(), width, height, first, count, s.outlineLevel, column.get());
+    if (paintShadow) MakeShadowMask(shadowSource + first, ws.shadowMask.rows(), width, count, s.shadowLevel);
+    if (background != 0) FillRows(part, width, count, singleChannel, backgroundPaint, pattern.get());
+    const auto paintShadowLayer = [&] {
+      if (paintShadow)
+        PaintLayer(part, ws.shadowMask.rows(), width, count, singleChannel, PaintOf(shadowColor, singleChannel));
+    };
+    const auto paintOutlineLayer = [&] {
+      if (paintOutline)
+        PaintLayer(part, ws.outlineMask.rows(), width, count, singleChannel, PaintOf(outlineColor, singleChannel));
+    };
+    if (s.outlineUnderShadow) {
+      paintOutlineLayer();
+      paintShadowLayer();
+    } else {
+      paintShadowLayer();
+      paintOutlineLayer();
+    }
   }
 }
 

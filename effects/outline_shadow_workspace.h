@@ -1,5 +1,6 @@
 // The one-byte planes that the two stages of the outline-and-shadow effect
-// share: each layer's grey plane, its smoothed copy and its mask. A plane is
+// share: each layer's grey plane, its smoothed copy and its mask (a band of
+// rows, made and painted a band at a time). A plane is
 // made the first time a stage needs it and kept for later pictures of the
 // same size; the owner frees them (Free, or the destructor).
 #pragma once
@@ -9,6 +10,9 @@
 #include "image/image_rows.h"
 
 namespace korvane {
+
+// Rows in a mask band: the masks are made and painted this many rows at a time.
+constexpr std::uint32_t kMaskBandRows = 8;
 
 struct OutlineShadowWorkspace {
   ImageRows outlineGray, outlineSmooth, outlineMask;

@@ -118,7 +118,7 @@ void ConvertFourComponentRows(std::uint8_t* const* rows, std::uint32_t width, st
 
 // The most picture memory one conversion may take at once: the decoder's
 // whole-image buffer, the decoded picture, its upright copy when the photo
-// is turned a quarter, the outline-and-shadow planes, the blur's scratch
+// is turned a quarter, the outline-and-shadow planes and mask bands, the blur's scratch
 // rows, a new vignette mask and the turned copy for the encoder.
 std::uint64_t PeakPictureBytes(std::uint64_t decoderBytes, std::uint32_t width, std::uint32_t height,
                                int components, bool uprightCopy, const OutputSettings& settings,
@@ -127,8 +127,11 @@ std::uint64_t PeakPictureBytes(std::uint64_t decoderBytes, std::uint32_t width, 
   std::uint64_t bytes = add(decoderBytes, ImageRowsBytes(width, height, components));
   if (uprightCopy) bytes = add(bytes, ImageRowsBytes(height, width, components));
   const std::uint64_t plane = ImageRowsBytes(width, height, 1);
-  if (settings.specialEffect == kEffectOutlineShadow)
-    for (int i = 0; i < 6; ++i) bytes = add(bytes, plane);
+  if (settings.specialEffect == kEffectOutlineShadow) {
+    for (int i = 0; i < 4; ++i) bytes = add(bytes, plane);  // grey and smoothed, each layer
+    const std::uint32_t band = height < kMaskBandRows ? height : kMaskBandRows;
+    for (int i = 0; i < 2; ++i) bytes = add(bytes, ImageRowsBytes(width, band, 1));  // the masks
+  }
   if (settings.blur != kBlurNone) bytes = add(bytes, ImageRowsBytes(width * 3u, 21, 1));
   if (settings.vignetteOn && !maskKept) bytes = add(bytes, plane);
   if (settings.rotation != kRotateNone) bytes = add(bytes, ImageRowsBytes(height, width, components));
