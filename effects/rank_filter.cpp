@@ -6,6 +6,9 @@
 #include <new>
 
 #include "effects/kernel_paths.h"
+#ifdef KORVANE_WIDE_X86
+#include "effects/vector.h"
+#endif
 
 namespace korvane {
 namespace {
@@ -18,23 +21,32 @@ KORVANE_ALWAYS_INLINE std::uint8_t Med3(std::uint8_t a, std::uint8_t b, std::uin
   return Max2(Min2(a, b), Min2(Max2(a, b), c));
 }
 
-// The walk flags (bytes of 0 or 1) are read a machine word at a time; the
-// lowest set byte of a word is the first flag in memory.
+// The windows that need the full walk are few and lie along edges, where a
+// branch per pixel is mispredicted more often than not: their flags (bytes
+// of 0 or 1) are read many at a time and only the set ones are visited.
 #if defined(__BYTE_ORDER__)
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "flag words are read little-endian");
 #endif
-using FlagWord = std::uintptr_t;
 
-KORVANE_ALWAYS_INLINE FlagWord LoadFlags(const std::uint8_t* f) {
-  FlagWord w;
-  std::memcpy(&w, f, sizeof w);
-  return w;
-}
-
-KORVANE_ALWAYS_INLINE std::uint32_t FirstFlag(FlagWord w) {
-  const int bit = sizeof(FlagWord) == 8 ? __builtin_ctzll(w) : __builtin_ctz(static_cast<unsigned>(w));
-  return static_cast<std::uint32_t>(bit) >> 3;
-}
+// The plain form: a machine word of flags at a time, the lowest set byte of a
+// word being the first flag in memory.
+struct FlagWords {
+  template <typename Visit>
+  KORVANE_ALWAYS_INLINE void operator()(const std::uint8_t* flags, std::uint32_t width, Visit visit) const {
+    using Word = std::uintptr_t;
+    std::uint32_t x = 0;
+    for (; x + sizeof(Word) <= width; x += sizeof(Word)) {
+      Word w;
+      std::memcpy(&w, flags + x, sizeof w);
+      for (; w != 0; w &= w - 1) {
+        const int bit = sizeof(Word) == 8 ? __builtin_ctzll(w) : __builtin_ctz(static_cast<unsigned>(w));
+        visit(x + (static_cast<std::uint32_t>(bit) >> 3));
+      }
+    }
+    for (; x < width; ++x)
+      if (flags[x] != 0) visit(x);
+  }
+};
 
 std::uint8_t SelectOrKeep(const std::uint8_t* samples, int count, std::uint8_t keep) {
   std::uint8_t r;
@@ -47,10 +59,12 @@ std::uint8_t SelectOrKeep(const std::uint8_t* samples, int count, std::uint8_t k
 // 255 - m: then no sample up to m has its mirror 255 - v in the window, the
 // lower count takes each of them at its own step and reaches five at m,
 // before the upper count's step. Only the other windows take the full walk.
+template <typename Scan>
 KORVANE_ALWAYS_INLINE void RankInteriorLoop(std::uint8_t* const* src, std::uint8_t* const* dst,
                                             std::uint32_t width, std::uint32_t height,
                                             std::uint8_t* __restrict lo, std::uint8_t* __restrict mid,
-                                            std::uint8_t* __restrict hi, std::uint8_t* __restrict walk) {
+                                            std::uint8_t* __restrict hi, std::uint8_t* __restrict walk,
+                                            Scan scanFlags) {
   for (std::uint32_t y = 1; y + 1 < height; ++y) {
     const std::uint8_t* __restrict a = src[y - 1];
     const std::uint8_t* __restrict b = src[y];
@@ -72,15 +86,8 @@ KORVANE_ALWAYS_INLINE void RankInteriorLoop(std::uint8_t* const* src, std::uint8
       const std::uint8_t w[9] = {a[x - 1], a[x], a[x + 1], b[x - 1], b[x], b[x + 1], c[x - 1], c[x], c[x + 1]};
       out[x] = SelectOrKeep(w, 9, out[x]);
     };
-    // The flagged windows are few and lie along edges, where a branch per
-    // pixel is mispredicted more often than not: the flags are read
-    // a word at a time and only the set ones are visited.
-    walk[0] = walk[width - 1] = 0;
-    std::uint32_t x = 0;
-    for (; x + sizeof(FlagWord) <= width; x += sizeof(FlagWord))
-      for (FlagWord flags = LoadFlags(walk + x); flags != 0; flags &= flags - 1) fullWalk(x + FirstFlag(flags));
-    for (; x < width; ++x)
-      if (walk[x] != 0) fullWalk(x);
+    walk[0] = walk[width - 1] = 0;  // the border columns are never walked
+    scanFlags(walk, width, fullWalk);
   }
 }
 
@@ -90,13 +97,34 @@ KORVANE_ALWAYS_INLINE void RankInteriorLoop(std::uint8_t* const* src, std::uint8
 // are the sorted columns' lows, middles and highs and the walk flags.
 void RankInteriorRowsPlain(std::uint8_t* const* src, std::uint8_t* const* dst, std::uint32_t width,
                            std::uint32_t height, std::uint8_t* scratch) {
-  RankInteriorLoop(src, dst, width, height, scratch, scratch + width, scratch + 2 * width, scratch + 3 * width);
+  RankInteriorLoop(src, dst, width, height, scratch, scratch + width, scratch + 2 * width, scratch + 3 * width,
+                   FlagWords{});
 }
 
 #ifdef KORVANE_WIDE_X86
+namespace {
+
+// The wide form: 32 flags at a time, by their vector's mask (a call per row:
+// the loop that calls it is compiled for the baseline set first).
+struct FlagVectors {
+  template <typename Visit>
+  KORVANE_WIDE_TARGET void operator()(const std::uint8_t* flags, std::uint32_t width, Visit visit) const {
+    std::uint32_t x = 0;
+    for (; x + 32 <= width; x += 32) {
+      const vec::Vec unset = vec::Equal8(vec::LoadUnaligned(flags + x), vec::Zero());
+      for (auto set = ~static_cast<unsigned>(vec::TopBits8(unset)); set != 0; set &= set - 1)
+        visit(x + static_cast<std::uint32_t>(__builtin_ctz(set)));
+    }
+    FlagWords{}(flags + x, width - x, [&](std::uint32_t i) { visit(x + i); });
+  }
+};
+
+}  // namespace
+
 KORVANE_WIDE_TARGET void RankInteriorRowsWide(std::uint8_t* const* src, std::uint8_t* const* dst,
                                               std::uint32_t width, std::uint32_t height, std::uint8_t* scratch) {
-  RankInteriorLoop(src, dst, width, height, scratch, scratch + width, scratch + 2 * width, scratch + 3 * width);
+  RankInteriorLoop(src, dst, width, height, scratch, scratch + width, scratch + 2 * width, scratch + 3 * width,
+                   FlagVectors{});
 }
 #endif
 

@@ -7,6 +7,7 @@
 #include "effects/gray_level.h"
 #include "support/image_budget.h"
 #include "support/picture.h"
+#include "support/wide_path_switch.h"
 
 namespace korvane {
 namespace {
@@ -119,6 +120,7 @@ TEST(RankSelect, WalksLikeTheHistogram) {
 TEST(RankFilter, MatchesTheDefinitionOnSizesAroundTheWindow) {
   auto sizes = testing::EdgeSizes();
   sizes.push_back({61, 45});
+  sizes.push_back({100, 7});  // three whole vectors of flags and a tail
   std::uint32_t seed = 40;
   for (auto [w, h] : sizes)
     for (int kind = 0; kind < 3; ++kind) {
@@ -130,9 +132,13 @@ TEST(RankFilter, MatchesTheDefinitionOnSizesAroundTheWindow) {
         for (auto& r : src.data)
           for (auto& b : r) b = static_cast<std::uint8_t>(b & 1 ? 255 - (b & 0xC0) : (b & 0xC0));
       }
-      Picture dst(w, h, 1);
-      RankFilter(src.Rows(), dst.Rows(), std::uint32_t(w), std::uint32_t(h));
-      ASSERT_TRUE(dst == ReferenceRank(src)) << w << "x" << h << " kind " << kind;
+      const Picture want = ReferenceRank(src);
+      for (bool wide : {true, false}) {  // each form finds the windows to walk its own way
+        const testing::ScopedWidePath widePath(wide);
+        Picture dst(w, h, 1);
+        RankFilter(src.Rows(), dst.Rows(), std::uint32_t(w), std::uint32_t(h));
+        ASSERT_TRUE(dst == want) << w << "x" << h << " kind " << kind << " wide " << wide;
+      }
     }
 }
 
