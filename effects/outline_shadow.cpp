@@ -237,12 +237,21 @@ KORVANE_WIDE_TARGET void OutlineMaskWide(std::uint8_t* const* src, std::uint8_t*
 
 namespace {
 
+// 0 where the source is below `level`, else 255. The comparison is made on
+// bytes (a level outside 1..255 gives the same mask as 0 or 256), which
+// vectorizes in sixteen or thirty-two lanes where an int comparison widens
+// every byte to four.
 void MakeShadowMask(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
                     std::uint32_t count, std::int32_t level) {
+  if (level <= 0 || level > 255) {
+    for (std::uint32_t y = 0; y < count; ++y) std::memset(mask[y], level <= 0 ? 255 : 0, width);
+    return;
+  }
+  const auto t = static_cast<std::uint8_t>(level);
   for (std::uint32_t y = 0; y < count; ++y) {
-    const std::uint8_t* s = src[y];
-    std::uint8_t* m = mask[y];
-    for (std::uint32_t x = 0; x < width; ++x) m[x] = static_cast<std::uint8_t>(s[x] < level ? 0 : 255);
+    const std::uint8_t* __restrict s = src[y];
+    std::uint8_t* __restrict m = mask[y];
+    for (std::uint32_t x = 0; x < width; ++x) m[x] = static_cast<std::uint8_t>(s[x] < t ? 0 : 255);
   }
 }
 

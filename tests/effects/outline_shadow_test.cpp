@@ -324,7 +324,7 @@ TEST(OutlineShadow, MatchesTheDefinitionOverOptionCombinations) {
         s.backgroundRgb = rng() & 0xFFFFFF, s.outlineRgb = rng() & 0xFFFFFF, s.shadowRgb = rng() & 0xFFFFFF;
         PickRandomColors(s, rng());
         s.outlineLevel = int(rng() % 12);
-        s.shadowLevel = int(rng() % 256);
+        s.shadowLevel = int(rng() % 300) - 20;  // levels outside 0..255 too
         s.outlineGrouping = rng() % 2, s.outlineSmoothing = rng() % 2, s.outlineBeforeBlur = rng() % 2;
         s.shadowGrouping = rng() % 2, s.shadowSmoothing = rng() % 2, s.shadowBeforeBlur = rng() % 2;
         if (combo % 3 == 0) {  // the same plane for both layers
