@@ -191,8 +191,8 @@ KORVANE_ALWAYS_INLINE void OutlineMaskRows(std::uint8_t* const* src, std::uint8_
     }
     const std::uint8_t* s = src[y];
     std::uint8_t* m = mask[y - first];
-    const auto put = [&](std::uint32_t x, std::uint32_t sum, std::uint32_t count) {
-      const std::int32_t mean = static_cast<std::int32_t>(sum / count);
+    const auto put = [&](std::uint32_t x, std::uint32_t sum, std::uint32_t samples) {
+      const std::int32_t mean = static_cast<std::int32_t>(sum / samples);
       m[x] = static_cast<std::uint8_t>(s[x] < mean - lv ? 0 : 255);
     };
     if (width < 3) {
@@ -429,8 +429,16 @@ void ApplyOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::uin
   }
   const ColorRef outlineColor = FillColor(s, kOutlineLayer.fill);
   const ColorRef shadowColor = s.shadowTakesOutlineColor ? outlineColor : FillColor(s, kShadowLayer.fill);
+  const LayerPaint outlinePaint = PaintOf(outlineColor, singleChannel);
+  const LayerPaint shadowPaint = PaintOf(shadowColor, singleChannel);
   const bool paintShadow = shadowMasked && (!s.shadowTakesOutlineColor || outline != 0);
   const bool paintOutline = outlineMasked;
+  const auto paintOutlineLayer = [&](std::uint8_t* const* part, std::uint32_t count) {
+    if (paintOutline) PaintLayer(part, ws.outlineMask.rows(), width, count, singleChannel, outlinePaint);
+  };
+  const auto paintShadowLayer = [&](std::uint8_t* const* part, std::uint32_t count) {
+    if (paintShadow) PaintLayer(part, ws.shadowMask.rows(), width, count, singleChannel, shadowPaint);
+  };
   for (std::uint32_t first = 0; first < height; first += band) {
     const std::uint32_t count = height - first < band ? height - first : band;
     std::uint8_t* const* const part = rows + first;
@@ -438,20 +446,12 @@ void ApplyOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::uin
       OutlineMask(outlineSource, ws.outlineMask.rows(), width, height, first, count, s.outlineLevel, column.get());
     if (paintShadow) MakeShadowMask(shadowSource + first, ws.shadowMask.rows(), width, count, s.shadowLevel);
     if (background != 0) FillRows(part, width, count, singleChannel, backgroundPaint, pattern.get());
-    const auto paintShadowLayer = [&] {
-      if (paintShadow)
-        PaintLayer(part, ws.shadowMask.rows(), width, count, singleChannel, PaintOf(shadowColor, singleChannel));
-    };
-    const auto paintOutlineLayer = [&] {
-      if (paintOutline)
-        PaintLayer(part, ws.outlineMask.rows(), width, count, singleChannel, PaintOf(outlineColor, singleChannel));
-    };
     if (s.outlineUnderShadow) {
-      paintOutlineLayer();
-      paintShadowLayer();
+      paintOutlineLayer(part, count);
+      paintShadowLayer(part, count);
     } else {
-      paintShadowLayer();
-      paintOutlineLayer();
+      paintShadowLayer(part, count);
+      paintOutlineLayer(part, count);
     }
   }
 }
