@@ -6,8 +6,8 @@
 #include <new>
 
 #include "app/app_state.h"
+#include "effects/effect_chain.h"
 #include "effects/gray_level.h"
-#include "effects/outline_shadow_workspace.h"
 #include "preview/preview_filter.h"
 #include "resource_ids.h"
 
@@ -26,8 +26,7 @@ struct LivePreview {
   Buffer colorWork;           // result of every rendering, handed to the bitmap
   OutputSettings lastRendered;
   bool renderPending = true;
-  OutlineShadowWorkspace workspace;  // kept, planes included, until the process ends
-  VignetteMask vignetteMask;         // the preview's own: a batch never holds it up
+  EffectChain chain;  // the preview's own, its scratch kept until the process ends: a batch never holds it up
 };
 
 LivePreview preview;
@@ -93,13 +92,11 @@ void RenderIfNeeded(HDC dc, HBITMAP bitmap, BITMAPINFO& format, int width, int h
   p.renderPending = !ready;
   if (!ready) return;
   if (gray) {
-    FilterPreviewBits(height, p.sampleGray.get(), p.grayWork.get(), width, current, p.workspace,
-                      p.vignetteMask, GetTickCount());
+    FilterPreviewBits(height, p.sampleGray.get(), p.grayWork.get(), width, current, p.chain, GetTickCount());
     std::uint8_t* out = p.colorWork.get();
     for (std::size_t i = 0; i < pixels; ++i, out += 3) out[0] = out[1] = out[2] = p.grayWork[i];
   } else {
-    FilterPreviewBits(height, p.sampleBits.get(), p.colorWork.get(), width, current, p.workspace,
-                      p.vignetteMask, GetTickCount());
+    FilterPreviewBits(height, p.sampleBits.get(), p.colorWork.get(), width, current, p.chain, GetTickCount());
   }
   SetDIBits(dc, bitmap, 0, height, p.colorWork.get(), &format, DIB_RGB_COLORS);
   ++renderCount;

@@ -19,9 +19,9 @@ ConversionPool::~ConversionPool() {
   for (auto& worker : workers_) worker->thread.Join();
 }
 
-void ConversionPool::Convert(StartedEntry& entry, VignetteMask& vignetteMask) {
+void ConversionPool::Convert(StartedEntry& entry, EffectChain& chain) {
   char16_t resultText[kResultTextUnits] = {};
-  const bool converted = ProcessImage(resultText, entry.path, dstFolder_, entry.settings, entry.outputName, vignetteMask);
+  const bool converted = ProcessImage(resultText, entry.path, dstFolder_, entry.settings, entry.outputName, chain);
   std::lock_guard<std::mutex> hold(lock_);
   entry.result.converted = converted;
   try {
@@ -42,7 +42,7 @@ void ConversionPool::Work(Worker& worker) {
     StartedEntry* entry = waiting_.front();
     waiting_.pop_front();
     hold.unlock();
-    Convert(*entry, worker.vignetteMask);
+    Convert(*entry, worker.chain);
     hold.lock();
   }
 }
@@ -67,7 +67,7 @@ void ConversionPool::Add(std::unique_ptr<StartedEntry> entry) {
       // No thread at all: this conversion runs here, as one file after the other.
       waiting_.pop_back();
       hold.unlock();
-      Convert(*e, ownMask_);
+      Convert(*e, ownChain_);
       return;
     }
   }

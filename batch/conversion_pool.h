@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "batch/batch_worker.h"
-#include "pipeline/process_image.h"  // VignetteMask, the mask ProcessImage blends through
+#include "pipeline/process_image.h"  // EffectChain, what ProcessImage runs the effects with
 #include "platform/platform.h"
 #include "settings/output_settings.h"
 
@@ -53,11 +53,11 @@ class ConversionPool {
 
  private:
   struct Worker {
-    VignetteMask vignetteMask;  // its own, kept for the next picture of the same size
+    EffectChain chain;  // its own, whose mask is kept for the next picture of the same size
     platform::Thread thread;
   };
 
-  void Convert(StartedEntry& entry, VignetteMask& vignetteMask);
+  void Convert(StartedEntry& entry, EffectChain& chain);
   void Work(Worker& worker);
 
   const std::uint32_t jobs_;
@@ -69,7 +69,7 @@ class ConversionPool {
   std::uint32_t underWay_ = 0;         // conversions added and not finished
   bool stopping_ = false;
   std::vector<std::unique_ptr<Worker>> workers_;
-  VignetteMask ownMask_;  // for converting here when no thread can be had
+  EffectChain ownChain_;  // for converting here when no thread can be had
 };
 
 }  // namespace korvane

@@ -189,12 +189,10 @@ void BM_PreviewChain220(benchmark::State& state) {
   settings.outlineShadow.outlineBeforeBlur = 0;
   settings.vignetteOn = 1;
   settings.vignetteShape = kShapeOuterEllipse;
-  OutlineShadowWorkspace ws;
-  VignetteMask mask;  // kept between paints, as the preview keeps its own
+  EffectChain chain;  // its scratch kept between paints, as the preview keeps its own
   for (auto _ : state) {
     p.CopyFrom(original);
-    OutputSettings copy = settings;
-    ApplyEffectChain(p.rows.data(), 220, 220, false, copy, ws, mask, 1);
+    chain.Run(p.rows.data(), 220, 220, false, settings, 1);
     benchmark::ClobberMemory();
   }
 }

@@ -54,22 +54,14 @@ std::uint32_t WeightInside(const Kernel& k, std::int64_t pos, std::int64_t size)
 
 }  // namespace
 
-// Scratch rows, taken from the same budget as the pictures themselves.
+// The scratch rows as the filter reads them ((before + 1) ring rows at least).
 struct BlurScratch {
-  ImageRows ring;    // (before + 1) original rows
-  ImageRows column;  // vertical sums, one 16-bit value per byte of a row
-  ImageRows window;  // box only: sums of 16 consecutive column sums
+  const BlurScratchRows& held;
 
-  bool Allocate(std::size_t ringRows, std::size_t rowBytes, bool box) {
-    const auto bytes = static_cast<std::uint32_t>(rowBytes);
-    return ring.Allocate(bytes, static_cast<std::uint32_t>(ringRows), 1) == RowAllocation::kAllocated &&
-           column.Allocate(bytes, 1, 2) == RowAllocation::kAllocated &&
-           (!box || window.Allocate(bytes, 1, 2) == RowAllocation::kAllocated);
-  }
-  std::uint8_t* Ring(std::size_t slot) const { return ring.rows()[slot]; }
+  std::uint8_t* Ring(std::size_t slot) const { return held.ring.rows()[slot]; }
   // malloc'd rows are aligned for any type.
-  std::uint16_t* Column() const { return reinterpret_cast<std::uint16_t*>(column.rows()[0]); }
-  std::uint16_t* Window() const { return reinterpret_cast<std::uint16_t*>(window.rows()[0]); }
+  std::uint16_t* Column() const { return reinterpret_cast<std::uint16_t*>(held.column.rows()[0]); }
+  std::uint16_t* Window() const { return reinterpret_cast<std::uint16_t*>(held.window.rows()[0]); }
 };
 
 namespace {
@@ -351,27 +343,74 @@ KORVANE_WIDE_TARGET void BlurRowsWide(std::uint8_t* const* rows, std::uint32_t w
 }
 #endif
 
-void ApplyBlur(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
-               bool singleChannel, std::int32_t mode) {
-  const Kernel* k = nullptr;
-  bool soft = false;
+namespace {
+
+// The kernel of `mode` and whether it is a soft focus; nullptr for a mode
+// that blurs nothing.
+const Kernel* KernelOf(std::int32_t mode, bool* soft) {
+  *soft = mode == kBlurSoftFocus || mode == kBlurSuperSoftFocus;
   switch (mode) {
-    case kBlurSoftFocus: k = &kBinomial7; soft = true; break;
-    case kBlurSuperSoftFocus: k = &kBox16; soft = true; break;
-    case kBlurLight: k = &kBinomial3; break;
-    case kBlurMedium: k = &kBinomial5; break;
-    case kBlurStrong: k = &kBinomial7; break;
-    default: return;
+    case kBlurSoftFocus: return &kBinomial7;
+    case kBlurSuperSoftFocus: return &kBox16;
+    case kBlurLight: return &kBinomial3;
+    case kBlurMedium: return &kBinomial5;
+    case kBlurStrong: return &kBinomial7;
+    default: return nullptr;
   }
+}
+
+bool Fits(const BlurScratchRows& s, std::size_t ringRows, std::size_t rowBytes, bool box) {
+  return !s.ring.empty() && !s.column.empty() && s.rowBytes == rowBytes && s.ring.height() >= ringRows &&
+         (!box || !s.window.empty());
+}
+
+bool MakeRows(BlurScratchRows& s, std::size_t ringRows, std::size_t rowBytes, bool box) {
+  s.Free();
+  const auto bytes = static_cast<std::uint32_t>(rowBytes);
+  const bool made = s.ring.Allocate(bytes, static_cast<std::uint32_t>(ringRows), 1) == RowAllocation::kAllocated &&
+                    s.column.Allocate(bytes, 1, 2) == RowAllocation::kAllocated &&
+                    (!box || s.window.Allocate(bytes, 1, 2) == RowAllocation::kAllocated);
+  if (!made) {
+    s.Free();
+    return false;
+  }
+  s.rowBytes = rowBytes;
+  return true;
+}
+
+}  // namespace
+
+void ApplyBlur(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+               bool singleChannel, std::int32_t mode, BlurScratchRows& scratch) {
+  bool soft = false;
+  const Kernel* k = KernelOf(mode, &soft);
+  if (k == nullptr) return;
   const std::uint32_t window = static_cast<std::uint32_t>(k->before + k->after + 1);
   if (width < window || height < window) return;
 
   const std::size_t step = singleChannel ? 1 : 3;
   const std::size_t rowBytes = std::size_t{width} * step;
   if (rowBytes > 0x7FFFFFFF / 4) return;  // column sums must fit one row
-  BlurScratch scratch;
-  if (!scratch.Allocate(static_cast<std::size_t>(k->before) + 1, rowBytes, k->box)) return;
-  BlurRows(rows, width, height, singleChannel, *k, soft, scratch);
+  const std::size_t ringRows = static_cast<std::size_t>(k->before) + 1;
+  if (!Fits(scratch, ringRows, rowBytes, k->box) && !MakeRows(scratch, ringRows, rowBytes, k->box)) return;
+  BlurScratch held{scratch};
+  BlurRows(rows, width, height, singleChannel, *k, soft, held);
+}
+
+void ApplyBlur(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+               bool singleChannel, std::int32_t mode) {
+  BlurScratchRows scratch;
+  ApplyBlur(rows, width, height, singleChannel, mode, scratch);
+}
+
+std::uint64_t BlurScratchBytes(const BlurScratchRows& kept, std::uint32_t width, bool singleChannel,
+                               std::int32_t mode) {
+  bool soft = false;
+  const Kernel* k = KernelOf(mode, &soft);
+  if (k == nullptr) return 0;
+  const std::size_t rowBytes = std::size_t{width} * (singleChannel ? 1 : 3);
+  if (Fits(kept, static_cast<std::size_t>(k->before) + 1, rowBytes, k->box)) return 0;
+  return ImageRowsBytes(width * 3u, 21, 1);
 }
 
 }  // namespace korvane

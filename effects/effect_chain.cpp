@@ -1,35 +1,58 @@
 #include "effects/effect_chain.h"
 
-#include "effects/blur.h"
-#include "effects/color_mode.h"
-#include "effects/contrast.h"
+#include "effects/effect_descriptions.h"
 #include "effects/outline_shadow.h"
 
 namespace korvane {
 
-void ApplyEffectChain(std::uint8_t* const* rows, int width, int height, bool singleChannel,
-                      OutputSettings& settings, OutlineShadowWorkspace& workspace,
-                      VignetteMask& vignetteMask, std::uint32_t randomSeed) {
-  if (width <= 0 || height <= 0) return;
-  const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
-  // A grey picture keeps its levels whatever the colour mode.
-  if (!singleChannel) ApplyColorMode(rows, w, h, settings.colorMode, settings.monoColor);
-  ApplyContrast(rows, w, h, singleChannel, settings.contrast);
-  // Every picture draws its own random colours, whether or not it uses them.
-  PickRandomColors(settings.outlineShadow, randomSeed);
-  const bool special = settings.specialEffect == kEffectOutlineShadow;
-  const bool blurOn = settings.blur != kBlurNone;
-  if (special) PrepareOutlineShadow(rows, w, h, singleChannel, blurOn, settings.outlineShadow, workspace);
-  ApplyBlur(rows, w, h, singleChannel, settings.blur);
-  if (special) ApplyOutlineShadow(rows, w, h, singleChannel, blurOn, settings.outlineShadow, workspace);
-  if (settings.vignetteOn)
-    ApplyVignette(rows, w, h, singleChannel, settings.vignetteRgb, settings.vignetteShape,
-                  settings.vignetteThickness, vignetteMask);
+void EffectChain::Run(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, bool singleChannel,
+                      const OutputSettings& settings, std::uint32_t seed) {
+  if (width == 0 || height == 0) return;
+  // This picture's random colours; the settings stay as they were handed in.
+  OutlineShadowSettings drawn = settings.outlineShadow;
+  PickRandomColors(drawn, seed);
+  const EffectPass pass{rows, width, height, singleChannel, settings, drawn, scratch_};
+  bool on[kEffectCount];
+  for (int e = 0; e < kEffectCount; ++e) on[e] = kEffects[e].changesPicture(settings, singleChannel);
+  // Each stage at its step: outline and shadow runs on both sides of the blur.
+  for (int step = 0; step < static_cast<int>(ChainStep::kCount); ++step)
+    for (int e = 0; e < kEffectCount; ++e) {
+      if (!on[e]) continue;
+      for (const EffectStage& stage : kEffects[e].stages)
+        if (stage.run != nullptr && static_cast<int>(stage.step) == step) stage.run(pass);
+    }
+}
+
+std::uint64_t EffectChain::ScratchBytes(std::uint32_t width, std::uint32_t height, bool singleChannel,
+                                        const OutputSettings& settings) const {
+  std::uint64_t bytes = 0;
+  for (const EffectDescription& e : kEffects)
+    if (e.changesPicture(settings, singleChannel))
+      bytes = AddBytes(bytes, e.scratchBytes(scratch_, width, height, singleChannel, settings));
+  return bytes;
+}
+
+void EffectChain::ReleasePictureScratch() {
+  scratch_.outlineShadow.Free();
+  scratch_.blurRows.Free();
+}
+
+void EffectChain::ReleaseKept() {
+  ReleasePictureScratch();
+  scratch_.vignetteMask.Free();
 }
 
 bool EffectChainChangesPicture(const OutputSettings& settings, bool singleChannel) {
-  return (!singleChannel && settings.colorMode != kColorOriginal) || settings.contrast != kContrastOriginal ||
-         settings.specialEffect != kEffectNone || settings.blur != kBlurNone || settings.vignetteOn;
+  for (const EffectDescription& e : kEffects)
+    if (e.changesPicture(settings, singleChannel)) return true;
+  return false;
+}
+
+bool EffectOptionsDiffer(const OutputSettings& a, const OutputSettings& b) {
+  for (const EffectDescription& e : kEffects)
+    for (OptionDiffers differs : e.reads)
+      if (differs != nullptr && differs(a, b)) return true;
+  return false;
 }
 
 }  // namespace korvane

@@ -375,6 +375,12 @@ void PickRandomColors(OutlineShadowSettings& s, std::uint32_t seed) {
 
 // --- the two stages -----------------------------------------------------------------
 
+// A shadow that takes the outline's colour is painted only with an outline.
+bool OutlineShadowPaints(const OutlineShadowSettings& s) {
+  return Choice(s, kBackgroundFill) != 0 || Choice(s, kOutlineLayer.fill) != 0 ||
+         (Choice(s, kShadowLayer.fill) != 0 && !s.shadowTakesOutlineColor);
+}
+
 void PrepareOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                           bool singleChannel, bool blurOn, const OutlineShadowSettings& s,
                           OutlineShadowWorkspace& ws) {

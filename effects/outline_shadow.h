@@ -23,6 +23,10 @@ ColorRef HueColor(std::uint32_t hue, std::uint32_t saturation);
 // millisecond tick count, tests a fixed value.
 void PickRandomColors(OutlineShadowSettings& settings, std::uint32_t seed);
 
+// False when `settings` paint nothing at all: the photograph stays the
+// background and no layer has a fill that is painted.
+bool OutlineShadowPaints(const OutlineShadowSettings& settings);
+
 // First stage, before the blur: makes the grey planes of the layers that are
 // taken from the unblurred picture. The picture is not changed.
 void PrepareOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,

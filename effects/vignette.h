@@ -12,8 +12,8 @@ namespace korvane {
 
 // A mask of `height` rows of `width` bytes: 255 keeps the pixel, 0 takes the
 // colour, values between blend. Built for one size, shape and thickness.
-// Each caller that blends keeps its own (the preview one, every batch worker
-// one), so no caller ever waits for another's.
+// Each effect chain keeps its own (the preview's, every batch worker's), so
+// no caller ever waits for another's.
 struct VignetteMask {
   ImageRows rows;
   std::int32_t width = 0;

@@ -36,18 +36,18 @@ struct Conversion {
   BudgetShare share;  // taken before the first picture, ended after the last
   ImageRows image;
   ImageRows turned;
-  OutlineShadowWorkspace workspace;
+  EffectChain& chain;  // its one-picture scratch is freed with the conversion
   IccProfile profile;  // the source's, when the output keeps its colour model
   std::u16string text;
   char16_t sizeText[64] = {};  // the success line, made without the heap
 
-  Conversion() = default;
+  explicit Conversion(EffectChain& effects) : chain(effects) {}
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
   ~Conversion() {
     turned.Free();
     image.Free();
-    workspace.Free();
+    chain.ReleasePictureScratch();
     share.Release();
     // Safe on the zeroed records and on half-made ones alike: only what the
     // library's memory manager holds is freed.
@@ -118,22 +118,14 @@ void ConvertFourComponentRows(std::uint8_t* const* rows, std::uint32_t width, st
 
 // The most picture memory one conversion may take at once: the decoder's
 // whole-image buffer, the decoded picture, its upright copy when the photo
-// is turned a quarter, the outline-and-shadow planes and mask bands, the blur's scratch
-// rows, a new vignette mask and the turned copy for the encoder.
+// is turned a quarter, the effects' scratch and the turned copy for the encoder.
 std::uint64_t PeakPictureBytes(std::uint64_t decoderBytes, std::uint32_t width, std::uint32_t height,
                                int components, bool uprightCopy, const OutputSettings& settings,
-                               bool maskKept) {
+                               std::uint64_t effectBytes) {
   const auto add = [](std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
   std::uint64_t bytes = add(decoderBytes, ImageRowsBytes(width, height, components));
   if (uprightCopy) bytes = add(bytes, ImageRowsBytes(height, width, components));
-  const std::uint64_t plane = ImageRowsBytes(width, height, 1);
-  if (settings.specialEffect == kEffectOutlineShadow) {
-    for (int i = 0; i < 4; ++i) bytes = add(bytes, plane);  // grey and smoothed, each layer
-    const std::uint32_t band = height < kMaskBandRows ? height : kMaskBandRows;
-    for (int i = 0; i < 2; ++i) bytes = add(bytes, ImageRowsBytes(width, band, 1));  // the masks
-  }
-  if (settings.blur != kBlurNone) bytes = add(bytes, ImageRowsBytes(width * 3u, 21, 1));
-  if (settings.vignetteOn && !maskKept) bytes = add(bytes, plane);
+  bytes = add(bytes, effectBytes);
   if (settings.rotation != kRotateNone) bytes = add(bytes, ImageRowsBytes(height, width, components));
   return bytes;
 }
@@ -239,7 +231,7 @@ void ConvertStraight(Conversion& c, std::uint32_t width, std::uint32_t height, i
 // jumps back to the setjmp below; nothing here owns anything, `c` does.
 Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16string_view fileName,
                       const std::u16string& dstFolder, std::u16string_view outputName,
-                      OutputSettings& settings, VignetteMask& vignetteMask) {
+                      OutputSettings& settings) {
   if (setjmp(c.err.jump)) return Outcome::kLibraryError;
 
   c.decoder.err = SetUpErrorManager(c.err);
@@ -291,19 +283,16 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   // The share of the budget, before the first picture row; it also counts
   // the decoder's whole-image buffer, which conversions side by side hold
   // at the same time. A conversion that has to wait holds nothing
-  // meanwhile: a kept mask goes first.
+  // meanwhile: the chain's kept mask goes first.
   const bool quarterTurned = OrientationSwapsSides(orientation);
   const std::uint32_t uprightWidth = quarterTurned ? height : width, uprightHeight = quarterTurned ? width : height;
-  const bool maskKept =
-      settings.vignetteOn && vignetteMask.Matches(static_cast<std::int32_t>(uprightWidth),
-                                                  static_cast<std::int32_t>(uprightHeight),
-                                                  settings.vignetteShape, settings.vignetteThickness);
-  const auto peak = [&](bool kept) {
-    return PeakPictureBytes(decoderBytes, width, height, components, quarterTurned, settings, kept);
+  const auto peak = [&] {
+    return PeakPictureBytes(decoderBytes, width, height, components, quarterTurned, settings,
+                            c.chain.ScratchBytes(uprightWidth, uprightHeight, singleChannel, settings));
   };
-  if (!c.share.Take(peak(maskKept), false)) {
-    vignetteMask.Free();
-    c.share.Take(peak(false), true);
+  if (!c.share.Take(peak(), false)) {
+    c.chain.ReleaseKept();
+    c.share.Take(peak(), true);
   }
 
   switch (c.image.AllocateStrip(width, height, heldRows, components)) {
@@ -336,8 +325,7 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
     if (!Orient(c, orientation, bytesPerPixel, width, height)) return Outcome::kFailed;
     rows = c.image.rows();
 
-    ApplyEffectChain(rows, static_cast<int>(width), static_cast<int>(height), singleChannel, settings,
-                     c.workspace, vignetteMask, platform::QueryTickCount());
+    c.chain.Run(rows, width, height, singleChannel, settings, platform::QueryTickCount());
 
     if (!OpenOutput(c, fileName, dstFolder, outputName, width, height, bytesPerPixel, settings))
       return Outcome::kFailed;
@@ -356,7 +344,7 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
   }
   c.outputComplete = true;
   c.image.Free();
-  c.workspace.Free();
+  c.chain.ReleasePictureScratch();
 
   // Source size, then the decoded size as stored: before the upright turn
   // and the user's turn alike.
@@ -369,13 +357,13 @@ Outcome RunConversion(Conversion& c, const std::u16string& sourcePath, std::u16s
 bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
                   const std::u16string& dstFolder, OutputSettings settings,
                   std::u16string_view outputName) {
-  VignetteMask mask;
-  return ProcessImage(resultText, sourcePath, dstFolder, settings, outputName, mask);
+  EffectChain chain;
+  return ProcessImage(resultText, sourcePath, dstFolder, settings, outputName, chain);
 }
 
 bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
                   const std::u16string& dstFolder, OutputSettings settings,
-                  std::u16string_view outputName, VignetteMask& vignetteMask) {
+                  std::u16string_view outputName, EffectChain& chain) {
   CopyToBuffer(resultText, kResultTextUnits, kProcessError);
   const std::u16string_view fileName = FileNamePart(sourcePath);
   if (!HasJpegExtension(fileName)) {
@@ -386,10 +374,10 @@ bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
 
   // A text or path whose memory cannot be had ends this file with the general
   // text; the conversion's owner still releases everything.
-  Conversion c;
+  Conversion c(chain);
   Outcome outcome = Outcome::kFailed;
   try {
-    outcome = RunConversion(c, sourcePath, fileName, dstFolder, outputName, settings, vignetteMask);
+    outcome = RunConversion(c, sourcePath, fileName, dstFolder, outputName, settings);
     if (outcome == Outcome::kLibraryError) {
       c.text = FailureText(c.err.failedInDecoder ? u"decode" : u"encode", fileName,
                            Utf8ToUtf16(c.err.fatalMessage));

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "effects/vignette.h"
+#include "effects/effect_chain.h"
 #include "image/image_rows.h"
 #include "pipeline/jpeg_io.h"
 #include "pipeline/photo_metadata.h"
@@ -24,14 +24,14 @@ bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
                   const std::u16string& dstFolder, OutputSettings settings,
                   std::u16string_view outputName = {});
 
-// The same, blending any vignette through `vignetteMask`, the caller's own,
-// which keeps the mask for a next picture of the same size. The conversion
+// The same, running the effects through `chain`, the caller's own, which
+// keeps its vignette mask for a next picture of the same size. The conversion
 // takes its share of the picture budget (BudgetShare) once it knows the
 // picture's size, waiting for other conversions to give memory back when
 // they hold too much of it.
 bool ProcessImage(char16_t* resultText, const std::u16string& sourcePath,
                   const std::u16string& dstFolder, OutputSettings settings,
-                  std::u16string_view outputName, VignetteMask& vignetteMask);
+                  std::u16string_view outputName, EffectChain& chain);
 
 // Writes `rows` (width x height, the encoder's input_components bytes a pixel)
 // through `encoder`, turned by `rotation` on the way. `turned` is the caller's

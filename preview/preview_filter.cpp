@@ -5,7 +5,6 @@
 #include <memory>
 #include <new>
 
-#include "effects/effect_chain.h"
 #include "image/rotate.h"
 
 namespace korvane {
@@ -45,17 +44,12 @@ void RotateInPlace(int mode, bool singleChannel, std::uint8_t* const* rows, int 
 
 }  // namespace
 
-bool PreviewSettingsChanged(const OutputSettings& c, const OutputSettings& last) {
-  return c.contrast != last.contrast || c.colorMode != last.colorMode || c.monoColor != last.monoColor ||
-         c.rotation != last.rotation || c.blur != last.blur || c.vignetteOn != last.vignetteOn ||
-         c.vignetteRgb != last.vignetteRgb || c.vignetteShape != last.vignetteShape ||
-         c.vignetteThickness != last.vignetteThickness || c.specialEffect != last.specialEffect ||
-         c.outlineShadow.Differs(last.outlineShadow);
+bool PreviewSettingsChanged(const OutputSettings& current, const OutputSettings& last) {
+  return EffectOptionsDiffer(current, last) || current.rotation != last.rotation;
 }
 
 void FilterPreviewBits(int height, const std::uint8_t* source, std::uint8_t* target, int width,
-                       OutputSettings settings, OutlineShadowWorkspace& workspace,
-                       VignetteMask& vignetteMask, std::uint32_t randomSeed) {
+                       const OutputSettings& settings, EffectChain& chain, std::uint32_t randomSeed) {
   if (width <= 0 || height <= 0) return;
   const bool singleChannel = settings.colorMode == kColorGrayscale;
   const int bytesPerPixel = singleChannel ? 1 : 3;
@@ -70,7 +64,8 @@ void FilterPreviewBits(int height, const std::uint8_t* source, std::uint8_t* tar
   if (rows) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
     for (int i = 0; i < height; ++i) rows[i] = target + rowBytes * (height - 1 - i);
-    ApplyEffectChain(rows.get(), width, height, singleChannel, settings, workspace, vignetteMask, randomSeed);
+    chain.Run(rows.get(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), singleChannel,
+              settings, randomSeed);
     const int turn = settings.rotation;
     const bool quarterTurn = turn == kRotateClockwise || turn == kRotateCounterClockwise;
     if (turn != kRotateNone && (!quarterTurn || width == height))

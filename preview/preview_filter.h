@@ -5,15 +5,14 @@
 
 #include <cstdint>
 
-#include "effects/outline_shadow_workspace.h"
-#include "effects/vignette.h"
+#include "effects/effect_chain.h"
 #include "settings/output_settings.h"
 
 namespace korvane {
 
 // True when an option that changes the preview picture differs between
-// `current` and `lastRendered`. Scale, quality and the view mode never do;
-// the outline-and-shadow settings count field by field, random colours too.
+// `current` and `lastRendered`: one that an effect reads (EffectOptionsDiffer),
+// or the turn. Scale, quality and the view mode never do.
 bool PreviewSettingsChanged(const OutputSettings& current, const OutputSettings& lastRendered);
 
 // Fills `target` with `source` (width x height, bottom row first) run
@@ -21,10 +20,9 @@ bool PreviewSettingsChanged(const OutputSettings& current, const OutputSettings&
 // converter uses. The grayscale colour mode takes one grey byte a pixel,
 // every other mode three bytes (B, G, R) with no filler at row ends. A
 // quarter turn needs a square picture: on any other it is left out.
-// `workspace` and `vignetteMask` are the caller's, kept from one call to the
-// next; `randomSeed` starts the random colours, as for the converter's chain.
+// `chain` is the caller's, kept from one call to the next; `randomSeed`
+// starts the random colours, as for the converter's chain.
 void FilterPreviewBits(int height, const std::uint8_t* source, std::uint8_t* target, int width,
-                       OutputSettings settings, OutlineShadowWorkspace& workspace,
-                       VignetteMask& vignetteMask, std::uint32_t randomSeed);
+                       const OutputSettings& settings, EffectChain& chain, std::uint32_t randomSeed);
 
 }  // namespace korvane

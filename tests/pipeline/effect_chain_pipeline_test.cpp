@@ -43,9 +43,8 @@ std::vector<std::uint8_t> ByHand(const std::vector<std::uint8_t>& source, Output
   jpeg_finish_decompress(&d);
   jpeg_destroy_decompress(&d);
 
-  OutlineShadowWorkspace ws;
-  VignetteMask mask;
-  ApplyEffectChain(ptrs.data(), w, h, n == 1, settings, ws, mask, 3);
+  EffectChain chain;
+  chain.Run(ptrs.data(), std::uint32_t(w), std::uint32_t(h), n == 1, settings, 3);
 
   jpeg_compress_struct c;
   c.err = jpeg_std_error(&err);

@@ -148,11 +148,9 @@ class UprightAndProfileTest : public ::testing::Test {
     if (effects != nullptr) {  // then the effects on the upright picture, then the user's turn
       std::vector<std::uint8_t*> rows;
       for (int y = 0; y < h; ++y) rows.push_back(upright.data() + std::size_t(y) * w * n);
-      OutputSettings s = *effects;
-      OutlineShadowWorkspace workspace;
-      VignetteMask mask;
-      ApplyEffectChain(rows.data(), w, h, n == 1, s, workspace, mask, 4);
-      workspace.Free();
+      const OutputSettings& s = *effects;
+      EffectChain chain;
+      chain.Run(rows.data(), std::uint32_t(w), std::uint32_t(h), n == 1, s, 4);
       const bool quarter = s.rotation == kRotateClockwise || s.rotation == kRotateCounterClockwise;
       o.width = quarter ? h : w;
       o.height = quarter ? w : h;

@@ -48,9 +48,8 @@ std::vector<std::uint8_t> BottomUp(const Picture& p) {
 // What the converter makes of `p`; a quarter turn of a non-square picture
 // is left out, as the preview does.
 Picture Converted(Picture p, OutputSettings s) {
-  OutlineShadowWorkspace fresh;
-  VignetteMask freshMask;
-  ApplyEffectChain(p.rows.data(), p.width, p.height, p.channels == 1, s, fresh, freshMask, kSeed);
+  EffectChain fresh;
+  fresh.Run(p.rows.data(), std::uint32_t(p.width), std::uint32_t(p.height), p.channels == 1, s, kSeed);
   const bool quarter = s.rotation == kRotateClockwise || s.rotation == kRotateCounterClockwise;
   if (s.rotation == kRotateNone || (quarter && p.width != p.height)) return p;
   Picture turned(quarter ? p.height : p.width, quarter ? p.width : p.height, p.channels);
@@ -99,8 +98,7 @@ std::vector<OutputSettings> OptionSets() {
 }
 
 TEST(FilterPreviewBits, GivesTheConvertersPictureForEveryRotation) {
-  OutlineShadowWorkspace previewWorkspace;  // one for every call, as the preview keeps it
-  VignetteMask previewMask;
+  EffectChain previewChain;  // one for every call, as the preview keeps it
   struct Size { int width, height; };
   for (const Size size : {Size{61, 61}, Size{9, 5}}) {
     for (OutputSettings s : OptionSets()) {
@@ -112,8 +110,7 @@ TEST(FilterPreviewBits, GivesTheConvertersPictureForEveryRotation) {
         const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height) + " colour mode " +
                                  std::to_string(s.colorMode) + " rotation " + std::to_string(rotation);
         std::vector<std::uint8_t> target(source.size(), 0xA5);
-        FilterPreviewBits(size.height, source.data(), target.data(), size.width, s, previewWorkspace, previewMask,
-                          kSeed);
+        FilterPreviewBits(size.height, source.data(), target.data(), size.width, s, previewChain, kSeed);
         EXPECT_TRUE(source == BottomUp(picture)) << what << ": the source changed";
         EXPECT_TRUE(target == BottomUp(Converted(picture, s))) << what;
       }

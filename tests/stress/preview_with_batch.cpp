@@ -85,19 +85,18 @@ int Run(int files) {
   std::vector<std::uint8_t> sample(std::size_t(side) * side * 3);
   for (std::size_t k = 0; k < sample.size(); ++k) sample[k] = static_cast<std::uint8_t>(k * 7 + k / 660);
   std::vector<std::uint8_t> target(sample.size());
-  OutlineShadowWorkspace workspace;
-  VignetteMask mask;
+  EffectChain chain;
   int renderings = 0;
   int during = 0;  // renderings that began while the batch was converting
   while (!worker.Done() || renderings < 20) {
     if (!worker.Done()) ++during;
-    FilterPreviewBits(side, sample.data(), target.data(), side, Variant(renderings), workspace, mask,
+    FilterPreviewBits(side, sample.data(), target.data(), side, Variant(renderings), chain,
                       static_cast<std::uint32_t>(renderings));
     if (renderings % 5 == 0) settings.Set(BatchVariant(renderings));
     ++renderings;
   }
   worker.Wait();
-  workspace.Free();
+  chain.ReleaseKept();
   const BatchOutcome& out = worker.Outcome();
   std::printf("preview with batch: %d renderings, %d of them while the batch converted %d of %u files\n",
               renderings, during, out.successCount, out.count);

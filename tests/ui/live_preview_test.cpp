@@ -48,17 +48,16 @@ Pixels SamplePixels() {
 
 // The picture the preview must show for `s`, by the core alone.
 Pixels Expected(const OutputSettings& s) {
-  static OutlineShadowWorkspace workspace;
-  static VignetteMask mask;
+  static EffectChain chain;
   const Pixels sample = SamplePixels();
   Pixels out(sample.size());
   if (s.colorMode != kColorGrayscale) {
-    FilterPreviewBits(kSide, sample.data(), out.data(), kSide, s, workspace, mask, 5);
+    FilterPreviewBits(kSide, sample.data(), out.data(), kSide, s, chain, 5);
     return out;
   }
   Pixels gray(kSide * kSide), grayOut(kSide * kSide);
   for (std::size_t i = 0; i < gray.size(); ++i) gray[i] = GrayLevel(sample[3 * i + 2], sample[3 * i + 1], sample[3 * i]);
-  FilterPreviewBits(kSide, gray.data(), grayOut.data(), kSide, s, workspace, mask, 5);
+  FilterPreviewBits(kSide, gray.data(), grayOut.data(), kSide, s, chain, 5);
   for (std::size_t i = 0; i < gray.size(); ++i) out[3 * i] = out[3 * i + 1] = out[3 * i + 2] = grayOut[i];
   return out;
 }
