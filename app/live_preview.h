@@ -15,13 +15,11 @@ void LoadPreviewBitmap();
 void DrawPreview(HDC dc);
 // At window destruction, before FreePreviewBuffers.
 void DeletePreviewBitmap();
-// Releases the sample's pixels, their grey version and both result buffers.
+// Releases the sample's pixels, their grey version, the rendered picture
+// and the chain's scratch.
 void FreePreviewBuffers();
 
-// For the UI suite: the renderings run so far, and buffer allocations that
-// fail as if memory were short.
+// For the UI suite: the renderings run so far.
 int PreviewRenderCount();
-void SetPreviewAllocationsFail(bool fail);
-bool PreviewAllocationsFail();
 
 }  // namespace korvane

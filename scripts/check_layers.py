@@ -29,7 +29,7 @@ LAYERS = {
     "dialogs": ["win32", "effects", "settings", "platform"],
     "batch/win32": ["win32", "batch", "settings", "platform"],
     "app": ["dialogs", "batch/win32", "win32", "batch", "history", "preview", "pipeline",
-            "effects", "image", "settings", "platform"],
+            "image", "settings", "platform"],
 }
 CODE_DIRS = [d for d in LAYERS]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

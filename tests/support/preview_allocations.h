@@ -2,7 +2,7 @@
 // scope (the UI suite); the setting before it comes back afterwards.
 #pragma once
 
-#include "app/live_preview.h"
+#include "preview/preview_renderer.h"
 #include "support/scoped_hook.h"
 
 namespace korvane::testing {
