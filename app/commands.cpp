@@ -2,6 +2,9 @@
 
 #include <shellapi.h>
 
+#include <cstdint>
+#include <initializer_list>
+
 #include "app/app_state.h"
 #include "app/hand_over.h"
 #include "app/main_window.h"
@@ -23,49 +26,31 @@ namespace {
 
 OutputSettings& Settings() { return appState.currentSettings; }
 
-void Redraw(bool erase) { InvalidateRect(appState.mainWindow, nullptr, erase ? TRUE : FALSE); }
-
-void MarkVignetteNow(bool redraw) {
-  const OutputSettings& s = Settings();
-  MarkVignette(s.vignetteOn, s.vignetteRgb, s.vignetteShape, s.vignetteThickness, redraw);
-}
-
 void OpenInShell(const std::wstring& target) {
   ShellExecuteW(appState.mainWindow, L"open", target.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 // The option groups whose items set one field to the item's value.
-bool HandleOptionItem(UINT id) {
+bool SetOptionOfItem(UINT id) {
   OutputSettings& s = Settings();
-  int v;
-  if ((v = ValueOf(kScaleGroup, id)) >= 0) {
-    s.scale = v;
-    MarkScale(v);
-  } else if ((v = ValueOf(kQualityGroup, id)) >= 0) {
-    s.quality = v;
-    MarkQuality(v);
-  } else if ((v = ValueOf(kContrastGroup, id)) >= 0) {
-    s.contrast = v;
-    MarkContrast(v, true);
-  } else if ((v = ValueOf(kBlurGroup, id)) >= 0) {
-    s.blur = v;
-    MarkBlur(v, true);
-  } else if ((v = ValueOf(kRotationGroup, id)) >= 0) {
-    s.rotation = v;
-    MarkRotation(v, true);
-  } else if (id != IDM_COLOR_MONO && (v = ValueOf(kColorGroup, id)) >= 0) {
-    s.colorMode = v;
-    MarkColorMode(v, true);
-  } else if ((v = ValueOf(kShapeGroup, id)) >= 0) {
-    s.vignetteShape = v;
-    MarkVignetteNow(true);
-  } else if ((v = ValueOf(kThicknessGroup, id)) >= 0) {
-    s.vignetteThickness = v;
-    MarkVignetteNow(true);
-  } else {
-    return false;
+  struct Item {
+    const MenuGroup& group;
+    std::int32_t OutputSettings::*field;
+  };
+  // "モノカラー" also opens the colour picker: it has a command of its own.
+  if (id == IDM_COLOR_MONO) return false;
+  for (const Item& item : {Item{kScaleGroup, &OutputSettings::scale}, Item{kQualityGroup, &OutputSettings::quality},
+                           Item{kContrastGroup, &OutputSettings::contrast}, Item{kBlurGroup, &OutputSettings::blur},
+                           Item{kRotationGroup, &OutputSettings::rotation}, Item{kColorGroup, &OutputSettings::colorMode},
+                           Item{kShapeGroup, &OutputSettings::vignetteShape},
+                           Item{kThicknessGroup, &OutputSettings::vignetteThickness}}) {
+    const int v = ValueOf(item.group, id);
+    if (v >= 0) {
+      s.*item.field = v;
+      return true;
+    }
   }
-  return true;
+  return false;
 }
 
 void SetView(bool compact) {
@@ -90,8 +75,11 @@ void ViewHistory() {
 }  // namespace
 
 bool HandleMenuCommand(HWND window, UINT id) {
-  if (HandleOptionItem(id)) return true;
   OutputSettings& s = Settings();
+  if (SetOptionOfItem(id)) {
+    OptionsChanged();
+    return true;
+  }
   switch (id) {
     case IDM_OPEN_FOLDER:
       OpenInShell(AppFolder());
@@ -104,53 +92,45 @@ bool HandleMenuCommand(HWND window, UINT id) {
       return true;
     case IDM_COLOR_MONO:
       s.colorMode = kColorMono;
-      MarkColorMode(s.colorMode, true);
+      OptionsChanged();  // the mode shows while the picker is open
       PickColor(window, s.monoColor, mainCustomColors);  // Cancel keeps the colour and the mode
-      MarkColorMode(s.colorMode, true);
-      RefreshSwatches();
-      Redraw(false);
+      OptionsChanged();
       return true;
     case IDM_VIGNETTE_NONE:
       s.vignetteOn = 0;  // the colour is kept for the next "他の色"
-      MarkVignetteNow(true);
+      OptionsChanged();
       return true;
     case IDM_VIGNETTE_WHITE:
     case IDM_VIGNETTE_BLACK:
       s.vignetteOn = 1;
       s.vignetteRgb = id == IDM_VIGNETTE_WHITE ? 0xFFFFFF : 0x000000;
-      MarkVignetteNow(true);
+      OptionsChanged();
       return true;
     case IDM_VIGNETTE_CUSTOM:
       s.vignetteOn = 1;
-      MarkVignetteNow(true);
+      OptionsChanged();
       PickColor(window, s.vignetteRgb, mainCustomColors);
-      MarkVignetteNow(true);  // a pick of pure white or black marks "白" or "黒"
-      RefreshSwatches();
-      Redraw(false);
+      OptionsChanged();  // a pick of pure white or black marks "白" or "黒"
       return true;
     case IDM_EFFECT_NONE:
       s.specialEffect = kEffectNone;
-      MarkSpecialEffect(s.specialEffect, true);
+      OptionsChanged();
       return true;
     case IDM_EFFECT_OUTLINE_SHADOW:
       s.specialEffect = kEffectOutlineShadow;
-      Redraw(true);
-      MarkSpecialEffect(s.specialEffect, false);
-      OutlineShadowDialog(DialogHostOver(window), s);
+      OptionsChanged();
+      OutlineShadowDialog(DialogHostOver(window), s);  // it redraws the preview on each change
       return true;
     case IDM_RESET_OPTIONS:
       s.Reset();
-      RefreshAllMenuMarks();
-      Redraw(true);
+      OptionsChanged();
       return true;
     case IDM_SAVE_OPTIONS:
       PrependHistoryEntry(U16(AppFolder()), s, 0, 0, false, std::nullopt, platform::QueryLocalTime());
       return true;
     case IDM_OPTIONS_DIALOG:
       OutputOptionsDialog(DialogHostOver(window), s);
-      RefreshAllMenuMarks();
-      RefreshSwatches();
-      Redraw(true);
+      OptionsChanged();
       return true;
     case IDM_VIEW_COMPACT:
     case IDM_VIEW_LARGE:

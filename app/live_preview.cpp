@@ -88,6 +88,8 @@ void DeletePreviewBitmap() { preview.sampleBitmap.reset(); }
 
 void FreePreviewBuffers() { preview.renderer.FreeBuffers(); }
 
+bool PreviewOutdated() { return preview.renderer.MustRender(appState.currentSettings); }
+
 int PreviewRenderCount() { return renderCount; }
 
 }  // namespace korvane

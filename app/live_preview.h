@@ -18,6 +18,9 @@ void DeletePreviewBitmap();
 // Releases the sample's pixels, their grey version, the rendered picture
 // and the chain's scratch.
 void FreePreviewBuffers();
+// True when the next paint renders: the picture does not show the current
+// options.
+bool PreviewOutdated();
 
 // For the UI suite: the renderings run so far.
 int PreviewRenderCount();

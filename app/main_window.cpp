@@ -28,8 +28,7 @@ void OnCreate(HWND window) {
   DragAcceptFiles(window, TRUE);
   const std::u16string folder = U16(AppFolder());
   LoadSavedOptions(folder, appState.currentSettings);
-  RefreshSwatches();
-  RefreshAllMenuMarks();
+  OptionsChanged();
   WriteViewLetter(folder, appState.currentSettings.compactView != 0);
   // Paths on the command line (a drop on the program's icon, "Send to"):
   // their batch runs before the window creation returns, with the saved
@@ -64,6 +63,13 @@ void OnDrop(HWND window, HDROP drop) {
 std::wstring AppFolder() { return Wide(QueryAppFolder(U16(appState.commandArgs))); }
 
 void RedrawPreview() { InvalidateRect(appState.mainWindow, nullptr, TRUE); }
+
+// The picture fills the whole client area, so the repaint need not clear it.
+void OptionsChanged() {
+  RefreshAllMenuMarks();
+  RefreshSwatches();
+  if (PreviewOutdated()) InvalidateRect(appState.mainWindow, nullptr, FALSE);
+}
 
 void UpdateTitleClock() {
   const platform::LocalTime t = platform::QueryLocalTime();

@@ -10,6 +10,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 // Repaints the main window's whole client area, clearing it first.
 void RedrawPreview();
+// After anything that changed the options: every menu mark and swatch from
+// them, then one repaint when the preview no longer shows them.
+void OptionsChanged();
 // The title: the date and time, after appTitle in the large view.
 void UpdateTitleClock();
 // The program folder, asked for anew each time.

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/main_window.h"
 #include "app/option_menu.h"
 
 namespace korvane {
@@ -20,10 +19,6 @@ void MarkGroup(const MenuGroup& group, int value, bool enable) {
   }
   const int marked = value >= 0 && value < group.count ? value : group.fallback;
   CheckMenuItem(menu, group.items[marked], MF_BYCOMMAND | MF_CHECKED);
-}
-
-void RedrawIf(bool redraw) {
-  if (redraw) InvalidateRect(appState.mainWindow, nullptr, FALSE);
 }
 
 // A swatch: the 16 x 16 template with palette entry 0 set to `color`.
@@ -64,50 +59,18 @@ void AttachSwatch(UINT item, HBITMAP bitmap) {
   SetMenuItemInfoW(MainMenu(), item, FALSE, &info);
 }
 
-}  // namespace
-
-void MarkScale(int value) { MarkGroup(kScaleGroup, value, false); }
-void MarkQuality(int value) { MarkGroup(kQualityGroup, value, false); }
-
-void MarkContrast(int value, bool redraw) {
-  MarkGroup(kContrastGroup, value, false);
-  RedrawIf(redraw);
-}
-
-void MarkBlur(int value, bool redraw) {
-  MarkGroup(kBlurGroup, value, true);
-  RedrawIf(redraw);
-}
-
-void MarkColorMode(int value, bool redraw) {
-  MarkGroup(kColorGroup, value, true);
-  RedrawIf(redraw);
-}
-
-void MarkRotation(int value, bool redraw) {
-  MarkGroup(kRotationGroup, value, true);
-  RedrawIf(redraw);
-}
-
-void MarkSpecialEffect(int value, bool redraw) {
-  MarkGroup(kEffectGroup, value, false);
-  RedrawIf(redraw);
-}
-
-void MarkVignette(bool on, ColorRef rgb, int shape, int thickness, bool redraw) {
-  OutputSettings probe;
-  probe.vignetteOn = on;
-  probe.vignetteRgb = rgb;
-  MarkGroup(Group(kVignetteColorItems, 0), VignetteChoice(probe), true);
-  MarkGroup(kShapeGroup, shape, false);
-  MarkGroup(kThicknessGroup, thickness, false);
-  // Shape and thickness mean nothing without a vignette: greyed, but they
-  // keep showing the stored values.
-  const UINT state = MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED);
+// Shape and thickness mean nothing without a vignette: greyed, but they
+// keep showing the stored values.
+void MarkVignette(const OutputSettings& s) {
+  MarkGroup(Group(kVignetteColorItems, 0), VignetteChoice(s), true);
+  MarkGroup(kShapeGroup, s.vignetteShape, false);
+  MarkGroup(kThicknessGroup, s.vignetteThickness, false);
+  const UINT state = MF_BYCOMMAND | (s.vignetteOn ? MF_ENABLED : MF_GRAYED);
   for (UINT id : kShapeItems) EnableMenuItem(MainMenu(), id, state);
   for (UINT id : kThicknessItems) EnableMenuItem(MainMenu(), id, state);
-  RedrawIf(redraw);
 }
+
+}  // namespace
 
 void MarkView(bool compact) {
   CheckMenuItem(MainMenu(), IDM_VIEW_COMPACT, MF_BYCOMMAND | (compact ? MF_CHECKED : MF_UNCHECKED));
@@ -116,14 +79,14 @@ void MarkView(bool compact) {
 
 void RefreshAllMenuMarks() {
   const OutputSettings& s = appState.currentSettings;
-  MarkScale(s.scale);
-  MarkQuality(s.quality);
-  MarkContrast(s.contrast, false);
-  MarkBlur(s.blur, false);
-  MarkVignette(s.vignetteOn, s.vignetteRgb, s.vignetteShape, s.vignetteThickness, false);
-  MarkColorMode(s.colorMode, false);
-  MarkRotation(s.rotation, false);
-  MarkSpecialEffect(s.specialEffect, false);
+  MarkGroup(kScaleGroup, s.scale, false);
+  MarkGroup(kQualityGroup, s.quality, false);
+  MarkGroup(kContrastGroup, s.contrast, false);
+  MarkGroup(kBlurGroup, s.blur, true);
+  MarkVignette(s);
+  MarkGroup(kColorGroup, s.colorMode, true);
+  MarkGroup(kRotationGroup, s.rotation, true);
+  MarkGroup(kEffectGroup, s.specialEffect, false);
   MarkView(s.compactView);
 }
 

@@ -4,21 +4,12 @@
 
 #include <windows.h>
 
-#include "settings/output_settings.h"
-
 namespace korvane {
 
-void MarkScale(int value);
-void MarkQuality(int value);
-void MarkContrast(int value, bool redraw);
-void MarkBlur(int value, bool redraw);
-void MarkColorMode(int value, bool redraw);
-void MarkRotation(int value, bool redraw);
-void MarkSpecialEffect(int value, bool redraw);
-void MarkVignette(bool on, ColorRef rgb, int shape, int thickness, bool redraw);
 void MarkView(bool compact);
 
-// Every group from appState.currentSettings, without redrawing.
+// Every group from appState.currentSettings, without redrawing (the options
+// commands reach it through OptionsChanged).
 void RefreshAllMenuMarks();
 // Rebuilds both swatches from the current colours and shows them as the
 // checked-state bitmaps of "モノカラー" and "他の色".
