@@ -8,7 +8,7 @@
 #include "history/file_bytes.h"
 #include "history/history_file.h"
 #include "history/option_text.h"
-#include "pipeline/process_image.h"
+#include "pipeline/converter.h"
 #include "platform/path.h"
 #include "platform/text.h"
 
@@ -45,7 +45,7 @@ std::uint32_t DefaultBatchJobs() {
   return processors < 1 ? 1 : (processors > kMaxBatchJobs ? kMaxBatchJobs : processors);
 }
 
-BatchWorker::BatchWorker(DropList list, const SharedSettings& settings, BatchHost& host, std::uint32_t jobs)
+BatchWorker::BatchWorker(DropList list, const OutputSettings& settings, BatchHost& host, std::uint32_t jobs)
     : list_(std::move(list)),
       settings_(settings),
       host_(host),
@@ -72,7 +72,7 @@ void BatchWorker::Run() {
 void BatchWorker::RunSteps() {
   BatchOutcome& out = outcome_;
   out.count = list_.Count();
-  host_.ShowSummary(ProgressSummaryText(settings_.Get()));
+  host_.ShowSummary(ProgressSummaryText(settings_));
   host_.ShowIndex(u"0");
   host_.ShowTotal(u"/" + DecimalText(out.count));
 
@@ -130,17 +130,16 @@ void BatchWorker::RunSteps() {
   // after the last entry must not mark a complete batch as cancelled. A batch
   // that reached no entry logs an empty source line, so that its entry does
   // not read as a Save Options one ("設定保存").
-  const OutputSettings last = settings_.Get();
-  PrependHistoryEntry(appFolder, last, out.successCount, static_cast<int>(out.count), out.aborted,
+  PrependHistoryEntry(appFolder, settings_, out.successCount, static_cast<int>(out.count), out.aborted,
                       out.sourceFolderText.value_or(std::u16string()), out.batchTime,
-                      [&] { return host_.CompactViewNow(last.compactView != 0); });
+                      [&] { return host_.CompactViewNow(settings_.compactView != 0); });
   host_.OpenFolder(out.dstFolder);
   host_.Beep();
 }
 
 void BatchWorker::RunEntries(platform::File& report) {
   BatchOutcome& out = outcome_;
-  ConversionPool pool(jobs_, out.dstFolder);
+  ConversionPool pool(jobs_, out.dstFolder, settings_);
   OutputNames outputNames(out.dstFolder);
   bool reached = false;  // some entry has started (the header is written)
   bool shown = false;
@@ -187,7 +186,7 @@ void BatchWorker::RunEntries(platform::File& report) {
       e->result.fileName = FileNamePart(*name);
       e->result.folder = platform::QueryAttributes(*name).directory;
       // A name the converter does not take is answered at once, like a folder.
-      e->convert = !e->result.folder && HasJpegExtension(FileNamePart(*name));
+      e->convert = !e->result.folder && IsConvertibleName(e->result.fileName);
       if (e->convert) pool.WaitForSlot();
       writeFinished();
       if (reached && CancelRequested()) {
@@ -196,20 +195,15 @@ void BatchWorker::RunEntries(platform::File& report) {
       }
       // The start: from here on the entry gets its block.
       if (pool.Empty()) show(index, e->result.fileName);
-      e->settings = settings_.Get();
       if (!reached) {
         out.sourceFolderText = FolderPart(*name);
-        WriteText(report, ReportHeaderText(out.batchTime, *out.sourceFolderText, out.count, e->settings));
+        WriteText(report, ReportHeaderText(out.batchTime, *out.sourceFolderText, out.count, settings_));
         reached = true;
       }
       // Two sources of one name never share an output: the later takes
       // "name (2).ext", decided here in drop order, and its line says so.
       if (!e->result.folder) e->outputName = outputNames.Claim(e->result.fileName);
-      if (!e->convert && !e->result.folder) {
-        char16_t resultText[kResultTextUnits] = {};
-        e->result.converted = ProcessImage(resultText, *name, out.dstFolder, e->settings, e->outputName);
-        e->result.resultText = resultText;
-      }
+      if (!e->convert && !e->result.folder) e->result.resultText = kUnsupportedFileLine;
       pool.Add(std::move(e));
       writeFinished();
     } catch (const std::bad_alloc&) {

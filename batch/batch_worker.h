@@ -22,8 +22,8 @@
 #include <string>
 
 #include "batch/drop_list.h"
-#include "batch/shared_settings.h"
 #include "platform/platform.h"
+#include "settings/output_settings.h"
 
 namespace korvane {
 
@@ -33,7 +33,7 @@ struct EntryResult {
   std::u16string fileName;
   bool folder = false;
   bool converted = false;
-  std::u16string resultText;  // ProcessImage's line; empty for a folder
+  std::u16string resultText;  // the converter's line; empty for a folder
 };
 
 // The host's side. Every call comes from the worker's thread; Finished is the
@@ -78,9 +78,10 @@ struct BatchOutcome {
 
 class BatchWorker {
  public:
-  // `settings` and `host` must outlive the worker. `jobs` (1 to
+  // Every file of the batch takes `settings`, the options as they were when
+  // the batch was dropped; `host` must outlive the worker. `jobs` (1 to
   // kMaxBatchJobs) files are converted at the same time.
-  BatchWorker(DropList list, const SharedSettings& settings, BatchHost& host, std::uint32_t jobs = 1);
+  BatchWorker(DropList list, const OutputSettings& settings, BatchHost& host, std::uint32_t jobs = 1);
   ~BatchWorker();  // waits for a running thread
   BatchWorker(const BatchWorker&) = delete;
   BatchWorker& operator=(const BatchWorker&) = delete;
@@ -106,7 +107,7 @@ class BatchWorker {
   void RunEntries(platform::File& report);
 
   DropList list_;
-  const SharedSettings& settings_;
+  const OutputSettings settings_;
   BatchHost& host_;
   std::uint32_t jobs_;
   std::atomic<bool> cancelRequested_{false};

@@ -2,12 +2,11 @@
 
 #include <new>
 
-#include "pipeline/process_image.h"
 
 namespace korvane {
 
-ConversionPool::ConversionPool(std::uint32_t jobs, std::u16string dstFolder)
-    : jobs_(jobs == 0 ? 1 : jobs), dstFolder_(std::move(dstFolder)) {}
+ConversionPool::ConversionPool(std::uint32_t jobs, std::u16string dstFolder, const OutputSettings& settings)
+    : jobs_(jobs == 0 ? 1 : jobs), dstFolder_(std::move(dstFolder)), settings_(settings) {}
 
 ConversionPool::~ConversionPool() {
   {
@@ -19,13 +18,12 @@ ConversionPool::~ConversionPool() {
   for (auto& worker : workers_) worker->thread.Join();
 }
 
-void ConversionPool::Convert(StartedEntry& entry, EffectChain& chain) {
-  char16_t resultText[kResultTextUnits] = {};
-  const bool converted = ProcessImage(resultText, entry.path, dstFolder_, entry.settings, entry.outputName, chain);
+void ConversionPool::Convert(StartedEntry& entry, Converter& converter) {
+  const ConversionResult& result = converter.Convert(entry.path, dstFolder_, settings_, entry.outputName);
   std::lock_guard<std::mutex> hold(lock_);
-  entry.result.converted = converted;
+  entry.result.converted = result.converted;
   try {
-    entry.result.resultText = resultText;
+    entry.result.resultText = result.line;
   } catch (const std::bad_alloc&) {
     // The block then carries an empty line; the file itself is as it is.
   }
@@ -42,7 +40,7 @@ void ConversionPool::Work(Worker& worker) {
     StartedEntry* entry = waiting_.front();
     waiting_.pop_front();
     hold.unlock();
-    Convert(*entry, worker.chain);
+    Convert(*entry, worker.converter);
     hold.lock();
   }
 }
@@ -67,7 +65,7 @@ void ConversionPool::Add(std::unique_ptr<StartedEntry> entry) {
       // No thread at all: this conversion runs here, as one file after the other.
       waiting_.pop_back();
       hold.unlock();
-      Convert(*e, ownChain_);
+      Convert(*e, ownConverter_);
       return;
     }
   }

@@ -12,26 +12,26 @@
 #include <vector>
 
 #include "batch/batch_worker.h"
-#include "pipeline/process_image.h"  // EffectChain, what ProcessImage runs the effects with
+#include "pipeline/converter.h"
 #include "platform/platform.h"
 #include "settings/output_settings.h"
 
 namespace korvane {
 
-// An entry once started: its path, the options copied when it started, and
-// its result (`result.converted` and `result.resultText` once converted).
+// An entry once started: its path and its result (`result.converted` and
+// `result.resultText` once converted).
 struct StartedEntry {
   EntryResult result;
   std::u16string path;
   std::u16string outputName;  // its name in the output folder
-  OutputSettings settings;
   bool convert = false;   // needs a conversion; otherwise finished as it stands
   bool finished = false;  // kept by the pool, under its lock
 };
 
 class ConversionPool {
  public:
-  ConversionPool(std::uint32_t jobs, std::u16string dstFolder);
+  // Every conversion takes `settings`, which must outlive the pool.
+  ConversionPool(std::uint32_t jobs, std::u16string dstFolder, const OutputSettings& settings);
   ~ConversionPool();  // lets the conversions under way finish, then ends the threads
   ConversionPool(const ConversionPool&) = delete;
   ConversionPool& operator=(const ConversionPool&) = delete;
@@ -53,15 +53,16 @@ class ConversionPool {
 
  private:
   struct Worker {
-    EffectChain chain;  // its own, whose mask is kept for the next picture of the same size
+    Converter converter;  // its own, with what one picture leaves for the next
     platform::Thread thread;
   };
 
-  void Convert(StartedEntry& entry, EffectChain& chain);
+  void Convert(StartedEntry& entry, Converter& converter);
   void Work(Worker& worker);
 
   const std::uint32_t jobs_;
   const std::u16string dstFolder_;
+  const OutputSettings& settings_;
   std::mutex lock_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<StartedEntry>> started_;  // in drop order, from the first not yet taken
@@ -69,7 +70,7 @@ class ConversionPool {
   std::uint32_t underWay_ = 0;         // conversions added and not finished
   bool stopping_ = false;
   std::vector<std::unique_ptr<Worker>> workers_;
-  EffectChain ownChain_;  // for converting here when no thread can be had
+  Converter ownConverter_;  // for converting here when no thread can be had
 };
 
 }  // namespace korvane

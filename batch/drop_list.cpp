@@ -10,9 +10,11 @@ DropList DropList::FromShellDrop(platform::ShellDrop drop) {
   return list;
 }
 
-DropList DropList::FromArgumentText(std::u16string_view text) {
+DropList DropList::FromArgumentText(std::u16string_view text) { return FromPaths(SplitArgumentText(text)); }
+
+DropList DropList::FromPaths(std::vector<std::u16string> paths) {
   DropList list;
-  list.arguments_ = SplitArgumentText(text);
+  list.paths_ = std::move(paths);
   return list;
 }
 
@@ -68,7 +70,7 @@ std::vector<std::u16string> SplitArgumentText(std::u16string_view text) {
 }
 
 std::uint32_t DropList::Count() const {
-  return drop_.IsHeld() ? drop_.Count() : static_cast<std::uint32_t>(arguments_.size());
+  return drop_.IsHeld() ? drop_.Count() : static_cast<std::uint32_t>(paths_.size());
 }
 
 std::optional<std::u16string> DropList::Name(std::uint32_t index) const {
@@ -77,8 +79,8 @@ std::optional<std::u16string> DropList::Name(std::uint32_t index) const {
     if (!drop_.Name(index, &name)) return std::nullopt;
     return name;
   }
-  if (index >= arguments_.size()) return std::nullopt;
-  return arguments_[index];
+  if (index >= paths_.size()) return std::nullopt;
+  return paths_[index];
 }
 
 void DropList::Release() { drop_.Finish(); }

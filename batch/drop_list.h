@@ -1,5 +1,6 @@
-// The ordered list of paths of one batch, from a shell drop or from the
-// program's argument text, and the program folder the batch writes into.
+// The ordered list of paths of one batch, from a shell drop, from the
+// program's argument text or from a list of paths, and the program folder
+// the batch writes into.
 #pragma once
 
 #include <cstddef>
@@ -27,16 +28,18 @@ class DropList {
   // photo dropped on the program's icon arrives quoted only when its path
   // holds a blank.
   static DropList FromArgumentText(std::u16string_view text);
+  // Paths as they are (the command-line tool's full paths), in their order.
+  static DropList FromPaths(std::vector<std::u16string> paths);
 
   std::uint32_t Count() const;
   // The full path of entry `index`, or nothing when it cannot be had.
   std::optional<std::u16string> Name(std::uint32_t index) const;
-  // Hands a shell drop back to the shell; nothing for the argument text.
+  // Hands a shell drop back to the shell; nothing for a list of paths.
   void Release();
 
  private:
   platform::ShellDrop drop_;
-  std::vector<std::u16string> arguments_;
+  std::vector<std::u16string> paths_;
 };
 
 

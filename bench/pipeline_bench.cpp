@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "bench/limit_codec.h"
-#include "pipeline/process_image.h"
+#include "pipeline/converter.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -73,9 +73,10 @@ void ConvertPhoto(benchmark::State& state, const std::string& source) {
   s.scale = ScaleIndex(static_cast<int>(state.range(0)));
   const std::u16string src = Utf8ToUtf16(source);
   const std::u16string dst = outDir.u16string();
-  char16_t text[kResultTextUnits];
+  Converter converter;
   for (auto _ : state) {
-    if (!ProcessImage(text, src, dst, s)) state.SkipWithError(Utf16ToUtf8(text).c_str());
+    const ConversionResult& r = converter.Convert(src, dst, s);
+    if (!r.converted) state.SkipWithError(Utf16ToUtf8(r.line).c_str());
     RemoveOutputs(state);
   }
 }
@@ -184,10 +185,10 @@ int MemoryChild(const std::string& source) {
   OutputSettings s;
   s.scale = 0;
   s.rotation = kRotateClockwise;
-  char16_t text[kResultTextUnits];
-  const bool ok = ProcessImage(text, Utf8ToUtf16(source), outDir.u16string(), s);
-  std::fprintf(stderr, "memory run: %s\n", Utf16ToUtf8(text).c_str());
-  return ok ? 0 : 1;
+  Converter converter;
+  const ConversionResult& r = converter.Convert(Utf8ToUtf16(source), outDir.u16string(), s);
+  std::fprintf(stderr, "memory run: %s\n", Utf16ToUtf8(r.line).c_str());
+  return r.converted ? 0 : 1;
 }
 
 // Measured before the benchmarks run: a spawned child starts from the

@@ -74,12 +74,9 @@ int RunCommandLine(const std::vector<std::u16string>& args) {
   // The files as the shell would hand them over: full paths.
   std::vector<std::u16string> paths;
   for (const std::u16string& file : options.files) paths.push_back(platform::FullPath(file));
-  platform::ShellDrop drop = platform::MakeShellDrop(paths);
-  if (!drop.IsHeld()) return Fail(u"out of memory for the file list");
 
-  const SharedSettings shared(settings);
   ConsoleHost host(folder, !options.noOpen, platform::StderrIsTerminal());
-  BatchWorker worker(DropList::FromShellDrop(std::move(drop)), shared, host,
+  BatchWorker worker(DropList::FromPaths(std::move(paths)), settings, host,
                      options.jobs != 0 ? options.jobs : DefaultBatchJobs());
   host.Watch(&worker);
   runningWorker.store(&worker);

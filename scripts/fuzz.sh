@@ -20,7 +20,7 @@ printf '"C:\\Tools\\prog.exe" "C:\\p\\a.jpg" word "C:\\p\\b c.jpg" "' \
   | iconv -f UTF-8 -t UTF-16LE > "$out/corpus-argument_text/seed"
 
 # Seeds for the decode path: small JPEGs of every coding the tools make.
-seeds=$out/corpus-process_image
+seeds=$out/corpus-converter
 mkdir -p "$seeds"
 python3 -c 'import sys; w,h=40,24; sys.stdout.buffer.write(b"P6 %d %d 255\n" % (w,h) + bytes((x*6+y*3*c)&255 for y in range(h) for x in range(w) for c in range(3)))' > "$out/seed.ppm"
 cjpeg -quality 75 "$out/seed.ppm" > "$seeds/baseline.jpg"
@@ -49,7 +49,7 @@ echo "=== harnesses: build (preset fuzz)"
   { tail -50 "$out/build.log"; exit 1; }
 
 status=0
-for harness in history_reader argument_text process_image; do
+for harness in history_reader argument_text converter; do
   echo "=== $harness: run for ${seconds}s"
   if ! (cd "$out" && "./tests/fuzz/${harness}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
           -max_len=65536 "corpus-$harness" 2>&1 | grep -E '^(Done|stat::|==|SUMMARY)|ERROR|crash-'); then

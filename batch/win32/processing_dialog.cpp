@@ -58,7 +58,6 @@ class ProcessingHost : public BatchHost {
 
 // The one batch of the process; the host lives as long as its worker.
 struct RunningBatch {
-  SharedSettings settings;
   std::unique_ptr<ProcessingHost> host;
   std::unique_ptr<BatchWorker> worker;
   bool started = false;  // the worker's thread runs (or ran)
@@ -130,13 +129,12 @@ void WaitForRunningBatch() {
 
 void RunBatchWithProgress(const BatchLaunch& launch, DropList list) {
   WaitForRunningBatch();
-  running.settings.Set(*launch.settings);
   NoteViewMode(launch.settings->compactView != 0);
   running.host = std::make_unique<ProcessingHost>();
   running.host->owner = launch.owner;
   running.host->programFolder = launch.programFolder;
   running.worker =
-      std::make_unique<BatchWorker>(std::move(list), running.settings, *running.host, DefaultBatchJobs());
+      std::make_unique<BatchWorker>(std::move(list), *launch.settings, *running.host, DefaultBatchJobs());
   DialogBoxParamW(launch.instance, MAKEINTRESOURCEW(IDD_PROCESSING), launch.owner, ProcessingDialogProc, 0);
 }
 

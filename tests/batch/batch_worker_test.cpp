@@ -81,7 +81,7 @@ class BatchWorkerTest : public ::testing::Test {
   std::u16string History() const { return Units(testing::ReadBytes(Slashed(HistoryFilePath(program.path())))); }
 
   // Runs one batch on its own thread and waits for it.
-  BatchOutcome RunBatch(DropList list, RecordingHost& host, const SharedSettings& s, std::uint32_t jobs = 1) {
+  BatchOutcome RunBatch(DropList list, RecordingHost& host, const OutputSettings& s, std::uint32_t jobs = 1) {
     BatchWorker worker(std::move(list), s, host, jobs);
     EXPECT_TRUE(worker.Start());
     worker.Wait();
@@ -92,7 +92,7 @@ class BatchWorkerTest : public ::testing::Test {
   testing::ScopedTestClock clock;
   ScratchFolder program;
   ScratchFolder sources;
-  SharedSettings settings;
+  OutputSettings settings;
 };
 
 TEST_F(BatchWorkerTest, ThreeJpegsGiveTheReportByteForByte) {
@@ -141,19 +141,17 @@ TEST_F(BatchWorkerTest, FoldersAreListedAndFailuresDoNotStopTheBatch) {
   const std::vector<std::u16string> files = {sub, sources.File(u"notes.txt"),
                                              sources.File(u"missing.jpg"), Jpeg(u"x.jpg", other)};
   RecordingHost host(program.path());
-  // Options changed after the summary, before the first entry: the header
-  // and the conversions take them.
+  settings.scale = 3;
+  settings.vignetteOn = 1;
+  settings.vignetteRgb = 0x00FF00;
+  settings.vignetteShape = kShapeOuterEllipse;
+  // The batch keeps the options it was given: a change to the caller's
+  // record while it runs reaches neither the header nor the conversions.
   host.onIndex = [&](const std::u16string& index) {
-    if (index != u"1") return;
-    settings.Update([](OutputSettings& s) {
-      s.scale = 3;
-      s.vignetteOn = 1;
-      s.vignetteRgb = 0x00FF00;
-      s.vignetteShape = kShapeOuterEllipse;
-    });
+    if (index == u"1") settings = OutputSettings{};
   };
   const BatchOutcome out = RunBatch(List(files), host, settings);
-  EXPECT_EQ(host.Events().front(), u"summary 1/2\n100\nオリジナル\nオリジナル\nなし\nなし\nなし");
+  EXPECT_EQ(host.Events().front().substr(0, 12), u"summary 1/8\n");
   EXPECT_EQ(out.successCount, 1);
   EXPECT_EQ(out.folderCount, 1u);
 
@@ -404,7 +402,7 @@ TEST_F(BatchWorkerTest, ASourceLockedByAnotherProgramFailsAloneAndTheBatchGoesOn
 }
 #endif
 
-TEST_F(BatchWorkerTest, EachBatchOwnsItsCancelFlagAndReadsSettingsUnderTheLock) {
+TEST_F(BatchWorkerTest, EachBatchOwnsItsCancelFlagAndItsOptions) {
   // Separate sources: a file being converted is shared with nobody.
   ScratchFolder otherSources;
   std::vector<std::u16string> filesA, filesB;
@@ -420,11 +418,10 @@ TEST_F(BatchWorkerTest, EachBatchOwnsItsCancelFlagAndReadsSettingsUnderTheLock) 
   cancelled.onIndex = [&](const std::u16string& index) {
     if (index == u"1") a.RequestCancel();
   };
-  // The interface thread keeps changing the options while both run.
+  // The caller's record keeps changing while both run: each batch has its own copy.
   ASSERT_TRUE(a.Start());
   ASSERT_TRUE(b.Start());
-  while (!a.Done() || !b.Done())
-    settings.Update([](OutputSettings& s) { s.quality = (s.quality + 1) % kQualityCount; });
+  while (!a.Done() || !b.Done()) settings.quality = (settings.quality + 1) % kQualityCount;
   a.Wait();
   b.Wait();
   EXPECT_TRUE(a.Outcome().aborted);
@@ -456,16 +453,14 @@ class BatchJobsTest : public BatchWorkerTest {
     ASSERT_TRUE(testing::WriteBytes(sources.File(u"notes.txt"), {'x'}));
     files = {copies[0], sources.MakeSubfolder(u"album"), copies[1], sources.File(u"notes.txt"), copies[2],
              sources.File(u"missing.jpg"), copies[3], copies[4], copies[5]};
-    settings.Update([](OutputSettings& s) {
-      s.scale = 3;
-      s.colorMode = kColorSepia2;
-      s.contrast = kContrastAuto;
-      s.blur = kBlurSoftFocus;
-      s.specialEffect = kEffectOutlineShadow;
-      s.vignetteOn = 1;
-      s.vignetteShape = kShapeOuterEllipse;
-      s.rotation = kRotateClockwise;
-    });
+    settings.scale = 3;
+    settings.colorMode = kColorSepia2;
+    settings.contrast = kContrastAuto;
+    settings.blur = kBlurSoftFocus;
+    settings.specialEffect = kEffectOutlineShadow;
+    settings.vignetteOn = 1;
+    settings.vignetteShape = kShapeOuterEllipse;
+    settings.rotation = kRotateClockwise;
   }
 
   std::vector<std::uint8_t> ReportIn(const ScratchFolder& folder) const {
@@ -555,7 +550,7 @@ TEST_F(BatchWorkerTest, ASharedBudgetMakesConversionsWaitRatherThanFail) {
     paths.push_back(sources.File(DecimalText(i) + u".jpg"));
     ASSERT_TRUE(testing::WriteBytes(paths.back(), jpeg));
   }
-  settings.Update([](OutputSettings& s) { s.scale = 0; });
+  settings.scale = 0;
   // What earlier work of this program still holds counts against the budget.
   const std::uint64_t picture = ImageRowsBytes(400, 300, 3), held = ImageBytesInUse();
   struct Case {

@@ -11,7 +11,7 @@
 #include <jpeglib.h>
 
 #include "effects/effect_chain.h"
-#include "pipeline/process_image.h"
+#include "pipeline/converter.h"
 #include "platform/text.h"
 #include "support/jpeg_fixtures.h"
 
@@ -115,10 +115,11 @@ TEST(EffectChainPipeline, ConverterOutputEqualsTheChainAppliedByHand) {
     cases.push_back({"picosdeeuropa_by_Aitzol_Berasategi_gray.jpg", s});
   }
   ScratchFolder scratch;
+  Converter converter;
   for (const Case& c : cases) {
     const std::u16string source = SamplePath(c.sample);
-    char16_t text[kResultTextUnits];
-    ASSERT_TRUE(ProcessImage(text, source, scratch.path(), c.settings)) << Utf16ToUtf8(text);
+    const ConversionResult& r = converter.Convert(source, scratch.path(), c.settings);
+    ASSERT_TRUE(r.converted) << Utf16ToUtf8(r.line);
     const std::vector<std::uint8_t> converted = ReadBytes(scratch.File(Utf8ToUtf16(c.sample)));
     const std::vector<std::uint8_t> byHand = ByHand(ReadBytes(source), c.settings);
     ASSERT_FALSE(converted.empty());

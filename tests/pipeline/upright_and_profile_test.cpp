@@ -9,7 +9,7 @@
 #include "effects/effect_chain.h"
 #include "pipeline/exif_orientation.h"
 #include "pipeline/photo_metadata.h"
-#include "pipeline/process_image.h"
+#include "pipeline/converter.h"
 #include "image/rotate.h"
 #include "platform/text.h"
 #include "support/image_budget.h"
@@ -119,10 +119,10 @@ class UprightAndProfileTest : public ::testing::Test {
                                     const OutputSettings& settings, std::string* text = nullptr) {
     const std::u16string path = scratch_.File(name);
     EXPECT_TRUE(WriteBytes(path, bytes));
-    char16_t result[kResultTextUnits];
-    const bool ok = ProcessImage(result, path, out_, settings);
-    if (text != nullptr) *text = Utf16ToUtf8(result);
-    return ok ? ReadBytes(out_ + u"/" + name) : std::vector<std::uint8_t>();
+    Converter converter;
+    const ConversionResult& r = converter.Convert(path, out_, settings);
+    if (text != nullptr) *text = Utf16ToUtf8(r.line);
+    return r.converted ? ReadBytes(out_ + u"/" + name) : std::vector<std::uint8_t>();
   }
 
   // What decoding, turning the rows upright and encoding at quality 100 give:
@@ -350,9 +350,10 @@ TEST(UprightAndProfileReference, ProfileAndTurnMatchTheLibrarysTools) {
   OutputSettings s;
   s.scale = 1;
   s.quality = 0;
-  char16_t text[kResultTextUnits];
   const std::u16string src = testing::ReferencePath("icc_source.jpg");
-  ASSERT_TRUE(ProcessImage(text, src, scratch.path(), s)) << Utf16ToUtf8(text);
+  Converter converter;
+  const ConversionResult& r = converter.Convert(src, scratch.path(), s);
+  ASSERT_TRUE(r.converted) << Utf16ToUtf8(r.line);
   const std::vector<std::uint8_t> expected = ReadBytes(testing::ReferencePath("icc_source_s2_q100.jpg"));
   ASSERT_FALSE(expected.empty());
   EXPECT_TRUE(ReadBytes(scratch.File(u"icc_source.jpg")) == expected);

@@ -75,9 +75,9 @@ int Run(int files) {
     if (!testing::WriteBytes(paths.back(), jpegs[static_cast<std::size_t>(i) % 4])) return 2;
   }
 
-  SharedSettings settings(BatchVariant(1));
+  OutputSettings settings = BatchVariant(1);
   QuietHost host(scratch.path());
-  BatchWorker worker(DropList::FromShellDrop(platform::MakeShellDrop(paths)), settings, host, 4);
+  BatchWorker worker(DropList::FromPaths(paths), settings, host, 4);
   if (!worker.Start()) return 2;
 
   // The 220 x 220 sample as the preview holds it, filtered until the batch ends.
@@ -92,7 +92,8 @@ int Run(int files) {
     if (!worker.Done()) ++during;
     FilterPreviewBits(side, sample.data(), target.data(), side, Variant(renderings), chain,
                       static_cast<std::uint32_t>(renderings));
-    if (renderings % 5 == 0) settings.Set(BatchVariant(renderings));
+    // The interface thread changes its own options; the batch keeps the copy it was given.
+    if (renderings % 5 == 0) settings = BatchVariant(renderings);
     ++renderings;
   }
   worker.Wait();

@@ -76,9 +76,8 @@ int Soak(std::uint32_t count) {
   s.vignetteOn = 1;
   s.specialEffect = kEffectOutlineShadow;
   s.rotation = kRotateClockwise;
-  const SharedSettings settings(s);
-  SoakHost host(scratch.path(), count);
-  BatchWorker worker(DropList::FromShellDrop(platform::MakeShellDrop(paths)), settings, host);
+    SoakHost host(scratch.path(), count);
+  BatchWorker worker(DropList::FromPaths(paths), s, host);
   worker.Run();
 
   const BatchOutcome& out = worker.Outcome();

@@ -1,5 +1,5 @@
 // libFuzzer harness for the decode path: any bytes as a .jpg file through
-// ProcessImage at every scale (and in the grey mode, which changes what the
+// the converter at every scale (and in the grey mode, which changes what the
 // decoder is asked for). Each call must end with one result line and leave
 // an output file exactly when it reports success.
 #include <csetjmp>
@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "pipeline/process_image.h"
+#include "pipeline/converter.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -70,16 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(f != nullptr);
   Check(size == 0 || std::fwrite(data, 1, size, f) == size);
   std::fclose(f);
+  static Converter converter;  // one for every input, as a batch worker keeps its own
   for (int pass = 0; pass < 5; ++pass) {
     OutputSettings settings;
     settings.scale = pass % 4;
     if (pass == 4) settings.colorMode = kColorGrayscale;
     std::remove(output.c_str());
-    char16_t text[kResultTextUnits];
-    const bool ok = ProcessImage(text, Utf8ToUtf16(source), Utf8ToUtf16(folder + "/out"), settings);
-    const std::u16string line(text);
-    Check(!line.empty() && line.find_first_of(u"\r\n") == std::u16string::npos);
-    Check(ok == platform::QueryAttributes(Utf8ToUtf16(output)).exists);
+    const ConversionResult& r = converter.Convert(Utf8ToUtf16(source), Utf8ToUtf16(folder + "/out"), settings);
+    Check(!r.line.empty() && r.line.find_first_of(u"\r\n") == std::u16string::npos);
+    Check(r.converted == platform::QueryAttributes(Utf8ToUtf16(output)).exists);
   }
   return 0;
 }

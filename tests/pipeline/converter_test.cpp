@@ -1,4 +1,4 @@
-#include "pipeline/process_image.h"
+#include "pipeline/converter.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,12 @@ struct Outcome {
 };
 
 Outcome Convert(const std::u16string& source, const std::u16string& dstFolder, const OutputSettings& settings) {
-  char16_t text[kResultTextUnits];
-  const bool ok = ProcessImage(text, source, dstFolder, settings);
-  return {ok, Utf16ToUtf8(text)};
+  Converter converter;
+  const ConversionResult& r = converter.Convert(source, dstFolder, settings);
+  return {r.converted, Utf16ToUtf8(r.line)};
 }
 
-class ProcessImageTest : public ::testing::Test {
+class ConverterTest : public ::testing::Test {
  protected:
   void SetUp() override { out_ = scratch_.MakeSubfolder(u"out"); }
 
@@ -64,7 +64,7 @@ class ProcessImageTest : public ::testing::Test {
   std::u16string out_;
 };
 
-TEST_F(ProcessImageTest, SizesScalesAndTurns) {
+TEST_F(ConverterTest, SizesScalesAndTurns) {
   struct Case { int w, h, scale, rotation; const char* text; int outW, outH; };
   const Case cases[] = {
       {640, 480, 1, kRotateClockwise, "640 x 480 -> 320 x 240", 240, 320},
@@ -95,7 +95,7 @@ TEST_F(ProcessImageTest, SizesScalesAndTurns) {
   }
 }
 
-TEST_F(ProcessImageTest, ComponentsFollowGrayscaleModeAndSource) {
+TEST_F(ConverterTest, ComponentsFollowGrayscaleModeAndSource) {
   struct Case { J_COLOR_SPACE input; J_COLOR_SPACE stored; int colorMode; int components; };
   const Case cases[] = {
       {JCS_RGB, JCS_UNKNOWN, kColorGrayscale, 1},  // YCbCr source, grey mode
@@ -123,7 +123,7 @@ TEST_F(ProcessImageTest, ComponentsFollowGrayscaleModeAndSource) {
   }
 }
 
-TEST_F(ProcessImageTest, FourComponentSourcesBecomeTheirRgbColours) {
+TEST_F(ConverterTest, FourComponentSourcesBecomeTheirRgbColours) {
   // Inks (C, M, Y, K) as a printer sees them; Adobe files store them inverted.
   struct Case { std::uint8_t ink[4]; bool adobe; J_COLOR_SPACE stored; std::uint8_t rgb[3]; };
   const Case cases[] = {
@@ -150,7 +150,7 @@ TEST_F(ProcessImageTest, FourComponentSourcesBecomeTheirRgbColours) {
   }
 }
 
-TEST_F(ProcessImageTest, QualityTablesAndMarkers) {
+TEST_F(ConverterTest, QualityTablesAndMarkers) {
   FixtureOptions o;
   o.markers = {{JPEG_APP0 + 1, std::string("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 26)},
                {JPEG_APP0 + 2, "ICC_PROFILE"}, {JPEG_APP0 + 13, "Photoshop 3.0"}, {JPEG_COM, "a comment"}};
@@ -176,7 +176,7 @@ TEST_F(ProcessImageTest, QualityTablesAndMarkers) {
   EXPECT_EQ(d.quantTables[1][0], 85u);  // 17 scaled to quality 10
 }
 
-TEST_F(ProcessImageTest, CodingVariantsConvert) {
+TEST_F(ConverterTest, CodingVariantsConvert) {
   struct Case { bool progressive, arithmetic; int restartRows; };
   const Case cases[] = {{true, false, 0}, {false, true, 0}, {true, true, 0}, {false, false, 1}};
   for (const Case& c : cases) {
@@ -190,14 +190,9 @@ TEST_F(ProcessImageTest, CodingVariantsConvert) {
   }
 }
 
-TEST_F(ProcessImageTest, FailuresTheConverterReports) {
+TEST_F(ConverterTest, FailuresTheConverterReports) {
   const std::vector<std::uint8_t> good = MakeJpeg({});
-  // Not a JPEG name: nothing is touched, not even a missing file.
-  Outcome r = Convert(scratch_.File(u"photo.png"), out_, OutputSettings{});
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.text, "UNSUPPORTED FILE");
-
-  r = Convert(scratch_.File(u"missing.jpg"), out_, OutputSettings{});
+  Outcome r = Convert(scratch_.File(u"missing.jpg"), out_, OutputSettings{});
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.text, "Failed to open source file \"missing.jpg\". (ProcessImage())");
 
@@ -212,7 +207,7 @@ TEST_F(ProcessImageTest, FailuresTheConverterReports) {
   ExpectNextFileConverts();
 }
 
-TEST_F(ProcessImageTest, MemoryShortagesFailTheFileAlone) {
+TEST_F(ConverterTest, MemoryShortagesFailTheFileAlone) {
   FixtureOptions o;
   o.width = 640;
   o.height = 480;
@@ -246,7 +241,7 @@ std::size_t MarkerOffset(const std::vector<std::uint8_t>& bytes, int code) {
   return 0;
 }
 
-TEST_F(ProcessImageTest, LibraryErrorsFailTheFileWithTheLibrarysMessage) {
+TEST_F(ConverterTest, LibraryErrorsFailTheFileWithTheLibrarysMessage) {
   const std::vector<std::uint8_t> good = MakeJpeg({});
   const std::size_t sof = MarkerOffset(good, 0xC0);
   const std::size_t sos = MarkerOffset(good, 0xDA);
@@ -299,7 +294,7 @@ TEST_F(ProcessImageTest, LibraryErrorsFailTheFileWithTheLibrarysMessage) {
 
 // The limits a hostile file meets: each fails the file alone, or converts it
 // when within them, and the next file converts as usual.
-TEST_F(ProcessImageTest, HostileFilesMeetTheDecodersLimits) {
+TEST_F(ConverterTest, HostileFilesMeetTheDecodersLimits) {
   FixtureOptions o;
   o.progressive = true;
   const std::vector<std::uint8_t> progressive = MakeJpeg(o);
@@ -355,7 +350,7 @@ TEST_F(ProcessImageTest, HostileFilesMeetTheDecodersLimits) {
 
 // A full disk while writing: the encoder's error fails the file alone and the
 // partial output is removed.
-TEST_F(ProcessImageTest, FullDiskFailsTheFileAndLeavesNoOutput) {
+TEST_F(ConverterTest, FullDiskFailsTheFileAndLeavesNoOutput) {
   FixtureOptions o;
   o.width = 300;
   o.height = 300;
@@ -372,31 +367,32 @@ TEST_F(ProcessImageTest, FullDiskFailsTheFileAndLeavesNoOutput) {
 
 // The output is written under a short working name of its own: a legal name
 // of 251 to 255 units converts, and a name chosen by the caller is taken.
-TEST_F(ProcessImageTest, LongNamesAndChosenNamesConvert) {
+TEST_F(ConverterTest, LongNamesAndChosenNamesConvert) {
   for (std::size_t units : {251u, 255u}) {
     const std::u16string name = std::u16string(units - 4, u'x') + u".jpg";
     const Outcome r = Convert(Source(name, MakeJpeg({})), out_, OutputSettings{});
     EXPECT_TRUE(r.ok) << units << ": " << r.text;
     EXPECT_EQ(OutputNames().count(name), 1u) << units;
   }
-  char16_t text[kResultTextUnits];
-  ASSERT_TRUE(ProcessImage(text, Source(u"p.jpg", MakeJpeg({})), out_, OutputSettings{}, u"p (2).jpg"));
+  Converter converter;
+  ASSERT_TRUE(converter.Convert(Source(u"p.jpg", MakeJpeg({})), out_, OutputSettings{}, u"p (2).jpg").converted);
   EXPECT_EQ(DecodedOutput(u"p (2).jpg").width, 32);
   EXPECT_FALSE(testing::FileExists(Output(u"p.jpg")));
 }
 
 // Every allocation of a conversion may fail: each ends in the call's result,
 // never in an exception, and leaves a whole output or none.
-TEST_F(ProcessImageTest, EveryFailedAllocationEndsInTheResult) {
+TEST_F(ConverterTest, EveryFailedAllocationEndsInTheResult) {
   const std::u16string src = Source(u"a.jpg", MakeJpeg({}));
   int failures = 0;
+  Converter converter;  // as a batch worker keeps one from file to file
   for (long n = 0;; ++n) {
     ScratchFolder out;
-    char16_t text[kResultTextUnits] = {};
     testing::FailOneAllocation(n);
-    const bool ok = ProcessImage(text, src, out.path(), OutputSettings{});
+    const ConversionResult& r = converter.Convert(src, out.path(), OutputSettings{});
     const bool used = testing::FailOneAllocation(-1);
-    const std::string t = Utf16ToUtf8(text);
+    const bool ok = r.converted;
+    const std::string t = Utf16ToUtf8(r.line);
     if (!used) {
       EXPECT_TRUE(ok);
       break;
@@ -416,7 +412,7 @@ TEST_F(ProcessImageTest, EveryFailedAllocationEndsInTheResult) {
   EXPECT_GT(failures, 3);
 }
 
-TEST_F(ProcessImageTest, DamagedScansConvertWithTheirFirstWarning) {
+TEST_F(ConverterTest, DamagedScansConvertWithTheirFirstWarning) {
   FixtureOptions o;
   o.width = 256;
   o.height = 256;
@@ -441,7 +437,7 @@ TEST_F(ProcessImageTest, DamagedScansConvertWithTheirFirstWarning) {
   ExpectNextFileConverts();
 }
 
-TEST_F(ProcessImageTest, SameNameReplacesTheEarlierOutput) {
+TEST_F(ConverterTest, SameNameReplacesTheEarlierOutput) {
   FixtureOptions small;
   small.width = 16;
   small.height = 16;
@@ -458,7 +454,7 @@ TEST_F(ProcessImageTest, SameNameReplacesTheEarlierOutput) {
 
 // The converter's output with the initial options equals libjpeg-turbo's own
 // tools doing the same work: djpeg -scale 1/N [-grayscale] | cjpeg -quality Q -baseline.
-TEST(ProcessImageReference, MatchesTheLibrarysToolsByteForByte) {
+TEST(ConverterReference, MatchesTheLibrarysToolsByteForByte) {
   ScratchFolder scratch;
   struct Sample { const char* file; const char* stem; };
   const Sample samples[] = {{"Kleiber_by_Lukas_Baubkus.jpg", "Kleiber_by_Lukas_Baubkus"},

@@ -1,0 +1,479 @@
+#include "pipeline/converter.h"
+
+#include <atomic>
+#include <new>
+
+#include "effects/gray_level.h"
+#include "image/rotate.h"
+#include "pipeline/exif_orientation.h"
+#include "platform/path.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+
+namespace korvane {
+namespace {
+
+constexpr char16_t kProcessError[] = u"Error occurred during image process.";
+
+// Rows of one strip when the picture goes from the decoder to the encoder
+// without being held whole: a multiple of every row count the decoder hands
+// out at once, and small enough to stay in the processor's cache between the
+// two.
+constexpr std::uint32_t kStripRows = 16;
+
+// Everything one conversion acquires and learns on its way. The destructor
+// releases whatever is still held, so every way out (a fatal library error's
+// jump included) frees exactly what was taken, and an output that was not
+// finished is removed. The output is written under a working name and takes
+// its own name only when whole, so a failed file never costs the earlier
+// output of that name.
+struct Conversion {
+  // What the call was asked.
+  const std::u16string& sourcePath;
+  std::u16string_view fileName;
+  const std::u16string& dstFolder;
+  std::u16string_view outputName;
+  const OutputSettings& settings;
+  EffectChain& chain;
+
+  // What it holds.
+  JpegErrorManager err;
+  jpeg_decompress_struct decoder{};
+  jpeg_compress_struct encoder{};
+  platform::File source;
+  platform::File output;
+  std::u16string outputPath;
+  std::u16string workingPath;  // a short name of its own while it is written
+  bool outputCreated = false;
+  bool outputComplete = false;
+  BudgetShare share;  // taken before the first picture, ended after the last
+  ImageRows image;    // the whole picture, or one strip of it
+  ImageRows turned;
+  IccProfile profile;  // the source's, when the output keeps its colour model
+
+  // What the steps learn: the decoded size, then the picture's size as it is
+  // now (upright once made so), and how its pixels are held.
+  std::uint32_t decodedWidth = 0, decodedHeight = 0;
+  std::uint32_t width = 0, height = 0;
+  int components = 0;     // as decoded: 1, 3 or 4
+  int bytesPerPixel = 0;  // once four-component rows are turned into RGB or grey
+  bool singleChannel = false;
+  int orientation = kOrientationAsStored;
+  bool straight = false;  // decoder to encoder a strip at a time, never held whole
+
+  std::u16string text;         // the failure line, when a step sets one
+  char16_t sizeText[64] = {};  // the success line, made without the heap
+
+  Conversion(const std::u16string& path, std::u16string_view name, const std::u16string& folder,
+             std::u16string_view output, const OutputSettings& options, EffectChain& effects)
+      : sourcePath(path), fileName(name), dstFolder(folder), outputName(output), settings(options), chain(effects) {}
+  Conversion(const Conversion&) = delete;
+  Conversion& operator=(const Conversion&) = delete;
+  ~Conversion() {
+    turned.Free();
+    image.Free();
+    chain.ReleasePictureScratch();
+    share.Release();
+    // Safe on the zeroed records and on half-made ones alike: only what the
+    // library's memory manager holds is freed.
+    jpeg_destroy_decompress(&decoder);
+    jpeg_destroy_compress(&encoder);
+    source.Close();
+    output.Close();
+    if (outputCreated && !outputComplete) {
+      try {
+        platform::DeleteFileAt(workingPath);
+      } catch (const std::bad_alloc&) {
+        // no memory for the path's native form: the working file stays
+      }
+    }
+  }
+};
+
+enum class Outcome { kConverted, kFailed, kLibraryError };
+
+// Numbers the working names of this process's conversions, so that several
+// conversions of one batch may write into its folder at once.
+std::atomic<std::uint32_t> workingNameCounter{0};
+
+std::u16string FailureText(std::u16string_view verb, std::u16string_view fileName,
+                           std::u16string_view message) {
+  std::u16string t = u"Failed to ";
+  t.append(verb).append(u" \"").append(fileName).append(u"\": ").append(message);
+  t.append(u" (ProcessImage())");
+  return t;
+}
+
+std::u16string FileText(std::u16string_view head, std::u16string_view fileName) {
+  std::u16string t(head);
+  t.append(u" \"").append(fileName).append(u"\". (ProcessImage())");
+  return t;
+}
+
+// Four-component (CMYK, YCCK) rows become RGB, or grey through RGB, in place:
+// each pixel's output lands at or before its input. Files carrying an Adobe
+// marker store the inks inverted (0 = full ink), as Photoshop writes them.
+void ConvertFourComponentRows(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                              bool inverted, bool toGray) {
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint8_t* row = rows[y];
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint8_t* in = row + std::size_t{x} * 4;
+      unsigned c = in[0], m = in[1], yl = in[2], k = in[3];
+      if (!inverted) {
+        c = 255 - c;
+        m = 255 - m;
+        yl = 255 - yl;
+        k = 255 - k;
+      }
+      const auto r = static_cast<std::uint8_t>((c * k + 127) / 255);
+      const auto g = static_cast<std::uint8_t>((m * k + 127) / 255);
+      const auto b = static_cast<std::uint8_t>((yl * k + 127) / 255);
+      if (toGray) {
+        row[x] = GrayLevel(r, g, b);
+      } else {
+        std::uint8_t* out = row + std::size_t{x} * 3;
+        out[0] = r;
+        out[1] = g;
+        out[2] = b;
+      }
+    }
+  }
+}
+
+std::uint64_t AddSaturating(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+// "%u x %u -> %u x %u" into `out` (64 units), without allocating.
+void FormatSizeText(char16_t* out, std::uint32_t w0, std::uint32_t h0, std::uint32_t w1,
+                    std::uint32_t h1) {
+  const std::uint32_t numbers[4] = {w0, h0, w1, h1};
+  const char16_t* const separators[4] = {u" x ", u" -> ", u" x ", u""};
+  for (int i = 0; i < 4; ++i) {
+    char16_t digits[10];
+    int n = 0;
+    std::uint32_t v = numbers[i];
+    do {
+      digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    while (n > 0) *out++ = digits[--n];
+    for (const char16_t* p = separators[i]; *p != 0; ++p) *out++ = *p;
+  }
+  *out = 0;
+}
+
+// Step 1: the decoder, with the limits a hostile file must meet, reading the
+// source file.
+bool OpenSource(Conversion& c) {
+  c.decoder.err = SetUpErrorManager(c.err);
+  jpeg_create_decompress(&c.decoder);
+  LimitDecoder(&c.decoder);
+
+  c.source = platform::OpenForReading(c.sourcePath);
+  if (!c.source.IsOpen()) {
+    c.text = FileText(u"Failed to open source file", c.fileName);
+    return false;
+  }
+  AttachHandleSource(&c.decoder, &c.source);
+  return true;
+}
+
+// Step 2: the header and the metadata the output keeps, and the size the
+// picture decodes to at the chosen scale.
+bool ReadHeaderAndMetadata(Conversion& c) {
+  SaveMetadataMarkers(&c.decoder);
+  jpeg_read_header(&c.decoder, TRUE);
+  c.decoder.scale_num = 1;
+  c.decoder.scale_denom = static_cast<unsigned>(ScaleDenominator(c.settings.scale));
+  // Grey output straight from the decoder works for grey, YCbCr and RGB
+  // sources; four-component ones go to grey through RGB once decoded.
+  const bool fourComponents =
+      c.decoder.jpeg_color_space == JCS_CMYK || c.decoder.jpeg_color_space == JCS_YCCK;
+  if (c.settings.colorMode == kColorGrayscale && !fourComponents) c.decoder.out_color_space = JCS_GRAYSCALE;
+  // The output size is known before the decoder starts, so that a file the
+  // converter cannot take fails before a progressive one is read whole.
+  jpeg_calc_output_dimensions(&c.decoder);
+
+  c.width = c.decodedWidth = c.decoder.output_width;
+  c.height = c.decodedHeight = c.decoder.output_height;
+  c.components = c.decoder.output_components;
+  if (c.components != 1 && c.components != 3 && c.components != 4) {
+    c.text = FailureText(u"decode", c.fileName,
+                         u"Unsupported number of color components (" + DecimalText(c.components) + u")");
+    return false;
+  }
+  c.orientation = ReadOrientation(&c.decoder);
+  return true;
+}
+
+// The most picture memory one conversion may take at once besides the
+// effects' own: the decoder's whole-image buffer, the decoded picture, its
+// upright copy when the photo is turned a quarter, and the turned copy for
+// the encoder.
+std::uint64_t PictureBytes(const Conversion& c, std::uint64_t decoderBytes) {
+  std::uint64_t bytes = AddSaturating(decoderBytes, ImageRowsBytes(c.width, c.height, c.components));
+  if (OrientationSwapsSides(c.orientation)) bytes = AddSaturating(bytes, ImageRowsBytes(c.height, c.width, c.components));
+  if (c.settings.rotation != kRotateNone)
+    bytes = AddSaturating(bytes, ImageRowsBytes(c.height, c.width, c.components));
+  return bytes;
+}
+
+// Step 3: the limits on the decoder's memory, how the picture will be held,
+// and the conversion's share of the picture budget, taken before the first
+// picture row. The share also counts the decoder's whole-image buffer, which
+// conversions side by side hold at the same time. A conversion that has to
+// wait holds nothing meanwhile: the chain's kept mask goes first.
+bool CheckLimitsAndTakeBudget(Conversion& c) {
+  const std::uint64_t decoderBytes = CoefficientBufferBytes(&c.decoder);
+  if (decoderBytes > static_cast<std::uint64_t>(kDecoderMemoryBytes)) {
+    c.text = FailureText(u"decode", c.fileName, Utf8ToUtf16(kDecoderMemoryText));
+    return false;
+  }
+  // Four-component rows become RGB, or grey through RGB, once decoded.
+  c.bytesPerPixel = c.components != 4 ? c.components : c.settings.colorMode == kColorGrayscale ? 1 : 3;
+  c.singleChannel = c.settings.colorMode == kColorGrayscale || c.bytesPerPixel == 1;
+  c.straight = c.orientation == kOrientationAsStored && c.settings.rotation == kRotateNone &&
+               !EffectChainChangesPicture(c.settings, c.singleChannel);
+
+  const bool quarterTurned = OrientationSwapsSides(c.orientation);
+  const std::uint32_t uprightWidth = quarterTurned ? c.height : c.width;
+  const std::uint32_t uprightHeight = quarterTurned ? c.width : c.height;
+  const auto peak = [&] {
+    return AddSaturating(PictureBytes(c, decoderBytes),
+                         c.chain.ScratchBytes(uprightWidth, uprightHeight, c.singleChannel, c.settings));
+  };
+  if (!c.share.Take(peak(), false)) {
+    c.chain.ReleaseKept();
+    c.share.Take(peak(), true);
+  }
+  return true;
+}
+
+// Step 4: the picture decoded at the chosen scale, four-component rows made
+// RGB or grey. A straight picture only gets its strip here: its rows pass
+// from the decoder to the encoder in step 7.
+bool DecodeAtScale(Conversion& c) {
+  const std::uint32_t heldRows = c.straight && c.height > kStripRows ? kStripRows : c.height;
+  switch (c.image.AllocateStrip(c.width, c.height, heldRows, c.components)) {
+    case RowAllocation::kNoRowArray:
+      c.text = u"Failed to allocate memory. (ProcessImage() #1)";
+      return false;
+    case RowAllocation::kNoRow:
+      c.text = u"Failed to allocate memory. (ProcessImage() #2)";
+      return false;
+    case RowAllocation::kAllocated:
+      break;
+  }
+  jpeg_start_decompress(&c.decoder);
+  // The colour profile is kept when the output has the source's colour model
+  // (colour from colour, grey from grey).
+  if (c.bytesPerPixel == c.decoder.num_components) c.profile.Read(&c.decoder);
+  if (c.straight) return true;
+
+  std::uint8_t** rows = c.image.rows();
+  while (c.decoder.output_scanline < c.height) {
+    const std::uint32_t done = c.decoder.output_scanline;
+    jpeg_read_scanlines(&c.decoder, rows + done, c.height - done);
+  }
+  if (c.components == 4)
+    ConvertFourComponentRows(rows, c.width, c.height, c.decoder.saw_Adobe_marker != 0, c.bytesPerPixel == 1);
+  return true;
+}
+
+// Step 5: the photo made upright by its EXIF orientation.
+bool MakeUpright(Conversion& c) {
+  if (c.straight) return true;
+  if (!TurnUpright(c.image, c.orientation, c.width, c.height, c.bytesPerPixel)) {
+    c.text = u"Failed to allocate memory. (ProcessImage() #2)";
+    return false;
+  }
+  return true;
+}
+
+// Step 6: the effects, in place on the upright picture.
+void ApplyChain(Conversion& c) {
+  if (c.straight) return;
+  c.chain.Run(c.image.rows(), c.width, c.height, c.singleChannel, c.settings, platform::QueryTickCount());
+}
+
+// The output's own path, and the short working name it is written under:
+// "~N.part" is never a JPEG name, so never another output, and never takes a
+// name of 255 units past the limit.
+bool BuildOutputPath(Conversion& c) {
+  try {
+    c.outputPath = JoinPath(c.dstFolder, c.outputName);
+    c.workingPath = JoinPath(c.dstFolder, u"~" + DecimalText(++workingNameCounter) + u".part");
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// The output file under its working name and the encoder set up to write
+// it; the encoder is not started. False, with the text set, when the path or
+// the file could not be had.
+bool OpenOutput(Conversion& c) {
+  c.encoder.err = SetUpErrorManager(c.err);
+  jpeg_create_compress(&c.encoder);
+
+  if (!BuildOutputPath(c)) {
+    c.text = u"Failed to allocate memory. (ProcessImage() #3)";
+    return false;
+  }
+  c.output = platform::CreateForWriting(c.workingPath);
+  if (!c.output.IsOpen()) {
+    c.text = FileText(u"Failed to save a new file", c.fileName);
+    return false;
+  }
+  c.outputCreated = true;
+
+  AttachHandleDestination(&c.encoder, &c.output);
+  c.encoder.image_width = c.width;
+  c.encoder.image_height = c.height;
+  c.encoder.input_components = c.bytesPerPixel;
+  c.encoder.in_color_space = c.bytesPerPixel == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c.encoder);
+  jpeg_set_quality(&c.encoder, QualityValue(c.settings.quality), TRUE);
+  return true;
+}
+
+// A picture that nothing turns and the effects leave as it is goes straight
+// from the decoder to the encoder, a strip at a time: the same bytes as
+// holding it whole, without writing the whole picture to memory and reading
+// it back.
+void EncodeStraight(Conversion& c) {
+  std::uint8_t** strip = c.image.rows();
+  jpeg_start_compress(&c.encoder, TRUE);
+  c.profile.Write(&c.encoder);
+  while (c.decoder.output_scanline < c.height) {
+    std::uint32_t n = 0;
+    while (n < kStripRows && c.decoder.output_scanline < c.height)
+      n += jpeg_read_scanlines(&c.decoder, strip + n, kStripRows - n);
+    if (c.components == 4)
+      ConvertFourComponentRows(strip, c.width, n, c.decoder.saw_Adobe_marker != 0, c.bytesPerPixel == 1);
+    jpeg_write_scanlines(&c.encoder, strip, n);
+  }
+}
+
+// Step 7: the output under its working name, encoded with the user's turn.
+bool EncodeWithTurn(Conversion& c) {
+  if (!OpenOutput(c)) return false;
+  if (c.straight) {
+    EncodeStraight(c);
+    return true;
+  }
+  // A turned copy that cannot be had keeps the general text.
+  return CompressRotated(&c.encoder, c.image.rows(), static_cast<int>(c.width), static_cast<int>(c.height),
+                         c.settings.rotation, c.turned, &c.profile);
+}
+
+// Step 8: both files finished and closed, and the output given its own name.
+bool Commit(Conversion& c) {
+  jpeg_finish_decompress(&c.decoder);
+  c.source.Close();
+  jpeg_finish_compress(&c.encoder);
+  c.output.Close();
+  if (!platform::ReplaceFileWith(c.workingPath, c.outputPath)) {
+    c.text = FileText(u"Failed to save a new file", c.fileName);
+    return false;
+  }
+  c.outputComplete = true;
+  c.image.Free();
+  c.chain.ReleasePictureScratch();
+
+  // Source size, then the decoded size as stored: before the upright turn
+  // and the user's turn alike.
+  FormatSizeText(c.sizeText, c.decoder.image_width, c.decoder.image_height, c.decodedWidth, c.decodedHeight);
+  return true;
+}
+
+// The steps in their order. A fatal library error in any of them jumps back
+// to the setjmp here; nothing in the steps owns anything, `c` does.
+Outcome RunSteps(Conversion& c) {
+  if (setjmp(c.err.jump)) return Outcome::kLibraryError;
+  const bool done = OpenSource(c) && ReadHeaderAndMetadata(c) && CheckLimitsAndTakeBudget(c) &&
+                    DecodeAtScale(c) && MakeUpright(c);
+  if (!done) return Outcome::kFailed;
+  ApplyChain(c);
+  return EncodeWithTurn(c) && Commit(c) ? Outcome::kConverted : Outcome::kFailed;
+}
+
+}  // namespace
+
+bool IsConvertibleName(std::u16string_view fileName) { return HasJpegExtension(fileName); }
+
+Converter::Converter() {
+  try {
+    result_.line.reserve(kResultLineUnits);
+  } catch (const std::bad_alloc&) {
+    // taken at the first conversion instead
+  }
+}
+
+void Converter::SetLine(std::u16string_view text) {
+  std::size_t n = text.size() < kResultLineUnits ? text.size() : kResultLineUnits;
+  // Never half of a surrogate pair at the cut.
+  if (n > 0 && n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
+  // Within the room taken before, assigning asks for no memory.
+  if (n > result_.line.capacity()) n = result_.line.capacity();
+  result_.line.assign(text.data(), n);
+}
+
+const ConversionResult& Converter::Convert(const std::u16string& sourcePath, const std::u16string& dstFolder,
+                                           const OutputSettings& settings, std::u16string_view outputName) {
+  result_.converted = false;
+  result_.line.clear();
+  try {
+    result_.line.reserve(kResultLineUnits);
+  } catch (const std::bad_alloc&) {
+    // the line is cut to the room it has
+  }
+  const std::u16string_view fileName = FileNamePart(sourcePath);
+  if (outputName.empty()) outputName = fileName;
+
+  // A text or path whose memory cannot be had ends this file with the general
+  // text; the conversion's owner still releases everything.
+  Conversion c(sourcePath, fileName, dstFolder, outputName, settings, chain_);
+  try {
+    const Outcome outcome = RunSteps(c);
+    if (outcome == Outcome::kLibraryError) {
+      c.text = FailureText(c.err.failedInDecoder ? u"decode" : u"encode", fileName, Utf8ToUtf16(c.err.fatalMessage));
+    } else if (outcome == Outcome::kConverted) {
+      c.text = c.sizeText;
+      // A damaged source still converts, but its line says what the library saw.
+      if (c.err.warned) c.text += u" (warning: " + Utf8ToUtf16(c.err.firstWarning) + u")";
+    }
+    result_.converted = outcome == Outcome::kConverted;
+    SetLine(c.text.empty() ? std::u16string_view(kProcessError) : c.text);
+  } catch (const std::bad_alloc&) {
+    // An output that got its own name is whole: only its line is shorter.
+    result_.converted = c.outputComplete;
+    SetLine(c.outputComplete ? std::u16string_view(c.sizeText) : std::u16string_view(kProcessError));
+  }
+  return result_;
+}
+
+bool CompressRotated(j_compress_ptr encoder, std::uint8_t* const* rows, int width, int height,
+                     int rotation, ImageRows& turned, const IccProfile* profile) {
+  const bool quarter = rotation == kRotateClockwise || rotation == kRotateCounterClockwise;
+  const int targetWidth = quarter ? height : width;
+  const int targetHeight = quarter ? width : height;
+  encoder->image_width = static_cast<JDIMENSION>(targetWidth);
+  encoder->image_height = static_cast<JDIMENSION>(targetHeight);
+
+  JSAMPARRAY output = const_cast<JSAMPARRAY>(rows);
+  if (rotation != kRotateNone) {
+    if (turned.Allocate(static_cast<std::uint32_t>(targetWidth), static_cast<std::uint32_t>(targetHeight),
+                        encoder->input_components) != RowAllocation::kAllocated)
+      return false;
+    RotateRows(rotation, encoder->input_components == 1, turned.rows(), rows, width, height);
+    output = turned.rows();
+  }
+  jpeg_start_compress(encoder, TRUE);
+  if (profile != nullptr) profile->Write(encoder);
+  jpeg_write_scanlines(encoder, output, static_cast<JDIMENSION>(targetHeight));
+  turned.Free();
+  return true;
+}
+
+}  // namespace korvane
