@@ -23,7 +23,9 @@
 
 #include "batch/drop_list.h"
 #include "batch/shared_settings.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/threads.h"
 
 namespace korvane {
 

@@ -13,7 +13,7 @@
 
 #include "batch/batch_worker.h"
 #include "pipeline/process_image.h"  // VignetteMask, the mask ProcessImage blends through
-#include "platform/platform.h"
+#include "platform/threads.h"
 #include "settings/output_settings.h"
 
 namespace korvane {

@@ -10,8 +10,10 @@
 #include "pipeline/exif_orientation.h"
 #include "pipeline/photo_metadata.h"
 #include "image/rotate.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/text.h"
+#include "settings/number_text.h"
 
 namespace korvane {
 namespace {

@@ -1,9 +1,13 @@
-#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/shell.h"
+#include "platform/threads.h"
 #include "support/jpeg_fixtures.h"
 #include "support/test_clock.h"
 
