@@ -18,8 +18,8 @@
 #include "dialogs/outline_shadow_dialog.h"
 #include "dialogs/output_options_dialog.h"
 #include "history/history_file.h"
+#include "platform/clock.h"
 #include "platform/path.h"
-#include "platform/platform.h"
 
 namespace korvane {
 namespace {

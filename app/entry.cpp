@@ -4,9 +4,9 @@
 
 #include "app/app_state.h"
 #include "app/window_placement.h"
-#include "batch/drop_list.h"
 #include "batch/win32/processing_dialog.h"
 #include "history/history_file.h"
+#include "platform/process.h"
 #include "resource_ids.h"
 #include "win32/scoped_win.h"
 
@@ -65,7 +65,7 @@ int RunApplication(HINSTANCE instance, const wchar_t* args, int showMode) {
   // before it opens anything.
   const ScopedCom com;
 
-  ReadViewMode(QueryAppFolder(U16(appState.commandArgs)), appState.currentSettings);
+  ReadViewMode(platform::QueryAppFolder(U16(appState.commandArgs)), appState.currentSettings);
   if (CreateMainWindow(showMode) == nullptr) {
     ReleaseMutex(mutex.get());
     return 0;

@@ -13,7 +13,9 @@
 #include "batch/drop_list.h"
 #include "batch/win32/processing_dialog.h"
 #include "history/history_file.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/shell.h"
 #include "resource_ids.h"
 
 namespace korvane {
@@ -60,7 +62,7 @@ void OnDrop(HWND window, HDROP drop) {
 
 }  // namespace
 
-std::wstring AppFolder() { return Wide(QueryAppFolder(U16(appState.commandArgs))); }
+std::wstring AppFolder() { return Wide(platform::QueryAppFolder(U16(appState.commandArgs))); }
 
 void RedrawPreview() { InvalidateRect(appState.mainWindow, nullptr, TRUE); }
 

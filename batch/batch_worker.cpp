@@ -5,12 +5,12 @@
 #include "batch/conversion_pool.h"
 #include "batch/output_name.h"
 #include "batch/result_report.h"
-#include "history/file_bytes.h"
 #include "history/history_file.h"
-#include "history/option_text.h"
+#include "history/time_stamp.h"
 #include "pipeline/converter.h"
 #include "platform/path.h"
-#include "platform/text.h"
+#include "platform/whole_file.h"
+#include "settings/number_text.h"
 
 namespace korvane {
 namespace {
@@ -123,7 +123,7 @@ void BatchWorker::RunSteps() {
   RunEntries(report);
 
   list_.Release();
-  if (out.aborted) WriteText(report, kCancelLine);
+  if (out.aborted) platform::WriteText(report, kCancelLine);
   report.Close();
 
   // The flag as the loop left it, not as it is now: a cancel that arrives
@@ -158,17 +158,17 @@ void BatchWorker::RunEntries(platform::File& report) {
   const auto writeFinished = [&] {
     for (const std::unique_ptr<StartedEntry>& e : pool.TakeFinished()) {
       const EntryResult& entry = e->result;
-      WriteText(report, entry.fileName + u"\r\n");
+      platform::WriteText(report, entry.fileName + u"\r\n");
       if (entry.folder) {
         ++out.folderCount;
-        WriteText(report, u"\tFOLDER\r\n");
+        platform::WriteText(report, u"\tFOLDER\r\n");
       } else {
         if (entry.converted) ++out.successCount;
         if (entry.converted && e->outputName != entry.fileName)
           e->result.resultText += u" (saved as \"" + e->outputName + u"\")";
-        WriteText(report, u"\t" + entry.resultText + u"\r\n");
+        platform::WriteText(report, u"\t" + entry.resultText + u"\r\n");
       }
-      WriteText(report, u"\r\n");
+      platform::WriteText(report, u"\r\n");
       host_.EntryDone(entry);
     }
     std::uint32_t index = 0;
@@ -197,7 +197,7 @@ void BatchWorker::RunEntries(platform::File& report) {
       if (pool.Empty()) show(index, e->result.fileName);
       if (!reached) {
         out.sourceFolderText = FolderPart(*name);
-        WriteText(report, ReportHeaderText(out.batchTime, *out.sourceFolderText, out.count, settings_));
+        platform::WriteText(report, ReportHeaderText(out.batchTime, *out.sourceFolderText, out.count, settings_));
         reached = true;
       }
       // Two sources of one name never share an output: the later takes

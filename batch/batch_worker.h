@@ -22,7 +22,9 @@
 #include <string>
 
 #include "batch/drop_list.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/threads.h"
 #include "settings/output_settings.h"
 
 namespace korvane {

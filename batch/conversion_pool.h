@@ -13,7 +13,7 @@
 
 #include "batch/batch_worker.h"
 #include "pipeline/converter.h"
-#include "platform/platform.h"
+#include "platform/threads.h"
 #include "settings/output_settings.h"
 
 namespace korvane {

@@ -1,6 +1,5 @@
-// The ordered list of paths of one batch, from a shell drop, from the
-// program's argument text or from a list of paths, and the program folder
-// the batch writes into.
+// The ordered list of paths of one batch: from a shell drop, from the
+// program's argument text or from a list of paths.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/shell.h"
 
 namespace korvane {
 
@@ -41,19 +40,5 @@ class DropList {
   platform::ShellDrop drop_;
   std::vector<std::u16string> paths_;
 };
-
-
-// The arguments of an argument text (the command line after the program
-// path) by the rules of CommandLineToArgvW: blanks and tabs separate, double
-// quotes group, 2n backslashes before a quote give n and the quote groups,
-// 2n+1 give n and a literal quote, other backslashes stand as they are, and
-// a third quote in a row inside a group is a literal one.
-std::vector<std::u16string> SplitArgumentText(std::u16string_view text);
-
-// The program folder. With an empty argument text: the working directory.
-// Otherwise the folder of the program file itself, wherever the program was
-// started from and however its path was written.
-std::u16string QueryAppFolder(std::u16string_view commandArgs);
-
 
 }  // namespace korvane

@@ -1,8 +1,8 @@
 #include "batch/output_name.h"
 
+#include "platform/files.h"
 #include "platform/path.h"
-#include "platform/platform.h"
-#include "platform/text.h"
+#include "settings/number_text.h"
 
 namespace korvane {
 namespace {

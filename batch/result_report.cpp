@@ -1,7 +1,8 @@
 #include "batch/result_report.h"
 
-#include "history/option_text.h"
-#include "platform/text.h"
+#include "history/time_stamp.h"
+#include "settings/number_text.h"
+#include "settings/option_text.h"
 
 namespace korvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "settings/output_settings.h"
 
 namespace korvane {

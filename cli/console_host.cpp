@@ -1,7 +1,9 @@
 #include "cli/console_host.h"
 
-#include "platform/platform.h"
-#include "platform/text.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/shell.h"
+#include "settings/number_text.h"
 
 namespace korvane::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cli/run.h"
-#include "platform/platform.h"
+#include "platform/memory.h"
 #include "platform/text.h"
 
 #ifdef _WIN32

@@ -5,6 +5,7 @@
 #include "korvane_version.h"
 #include "platform/path.h"
 #include "platform/text.h"
+#include "settings/number_text.h"
 
 namespace korvane::cli {
 namespace {

@@ -6,8 +6,10 @@
 #include "cli/console_host.h"
 #include "cli/options.h"
 #include "history/history_file.h"
-#include "platform/platform.h"
-#include "platform/text.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "settings/number_text.h"
 
 namespace korvane::cli {
 namespace {
@@ -21,21 +23,6 @@ void OnInterrupt() {
 int Fail(const std::u16string& message) {
   platform::WriteStderr(u"korvane-resize: " + message + u"\nTry 'korvane-resize --help'.\n");
   return kNotStarted;
-}
-
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
-// Makes `folder` and any missing parents.
-bool MakeFolders(const std::u16string& folder) {
-  for (std::size_t i = 1; i <= folder.size(); ++i) {
-    if (i < folder.size() && !IsSeparator(folder[i])) continue;
-    const std::u16string part = folder.substr(0, i);
-    if (part.back() == u':' || IsSeparator(part.back())) continue;  // a drive or a root
-    if (!platform::QueryAttributes(part).exists && !platform::CreateFolder(part) &&
-        !platform::QueryAttributes(part).directory)
-      return false;
-  }
-  return platform::QueryAttributes(folder).directory;
 }
 
 }  // namespace
@@ -60,7 +47,7 @@ int RunCommandLine(const std::vector<std::u16string>& args) {
                                                         : platform::FullPath(options.programFolder);
   const platform::PathAttributes where = platform::QueryAttributes(folder);
   if (where.exists && !where.directory) return Fail(u"the program folder is a file: " + folder);
-  if (!where.exists && !MakeFolders(folder)) return Fail(u"cannot create the program folder " + folder);
+  if (!where.exists && !platform::MakeFolders(folder)) return Fail(u"cannot create the program folder " + folder);
 
   // As the program starts: the view mode, then the saved options, then the
   // view letter (which makes the history file on a first run).

@@ -3,10 +3,12 @@
 
 #include <new>
 
-#include "history/file_bytes.h"
-#include "history/option_text.h"
+#include "history/time_stamp.h"
 #include "platform/path.h"
 #include "platform/text.h"
+#include "platform/whole_file.h"
+#include "settings/number_text.h"
+#include "settings/option_text.h"
 
 namespace korvane {
 
@@ -33,14 +35,14 @@ void WriteViewLetterHeld(std::u16string_view appFolder, bool compactView) {
   // Whether the file existed comes from the same open that writes, so a file
   // held by someone else a moment earlier never gets a second welcome block.
   if (created) {
-    if (!WriteText(file, WelcomeBlockText(now))) return;
+    if (!platform::WriteText(file, WelcomeBlockText(now))) return;
   } else {
     // The last whole code unit, where the reader looks: a trailing odd byte
     // (a damaged file) must not make the letter straddle two units.
     std::uint64_t size = 0;
     if (!file.Size(&size) || !file.Seek(size >= 2 ? (size / 2 - 1) * 2 : 0)) return;
   }
-  WriteText(file, std::u16string(1, ViewLetter(compactView, now.second)));
+  platform::WriteText(file, std::u16string(1, ViewLetter(compactView, now.second)));
 }
 
 }  // namespace
@@ -101,7 +103,7 @@ bool PrependHistoryEntry(std::u16string_view appFolder, const OutputSettings& se
     platform::File file = OpenHistoryFile(appFolder, true, &created);
     if (!file.IsOpen()) return false;
     std::uint64_t size = 0;
-    if (!file.Size(&size) || size > kMaxHistoryBytes || !ReadBytes(file, size, &old)) return false;
+    if (!file.Size(&size) || size > kMaxHistoryBytes || !platform::ReadBytes(file, size, &old)) return false;
 
     try {
       std::u16string head(1, kByteOrderMark);
@@ -117,10 +119,10 @@ bool PrependHistoryEntry(std::u16string_view appFolder, const OutputSettings& se
     // entry; the file only grows, so nothing needs cutting.
     std::string_view rest(old);
     if (rest.size() >= 2 && rest[0] == '\xFF' && rest[1] == '\xFE') rest.remove_prefix(2);
-    if (!file.Seek(0) || !WriteBytes(file, fresh) || !WriteBytes(file, rest)) {
+    if (!file.Seek(0) || !platform::WriteBytes(file, fresh) || !platform::WriteBytes(file, rest)) {
       // A write that failed half-way (a full disk) would leave the log cut:
       // put the old bytes back, at the old length.
-      if (file.Seek(0) && WriteBytes(file, old) && file.Seek(old.size())) file.Truncate();
+      if (file.Seek(0) && platform::WriteBytes(file, old) && file.Seek(old.size())) file.Truncate();
       return false;
     }
   }

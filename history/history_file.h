@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "settings/output_settings.h"
 
 namespace korvane {

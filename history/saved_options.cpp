@@ -5,9 +5,11 @@
 
 #include <new>
 
-#include "history/file_bytes.h"
+#include "platform/files.h"
 #include "platform/path.h"
 #include "platform/text.h"
+#include "platform/whole_file.h"
+#include "settings/number_text.h"
 
 namespace korvane {
 namespace {
@@ -136,7 +138,7 @@ void LoadSavedOptions(std::u16string_view appFolder, OutputSettings& settings) {
   std::uint64_t size = 0;
   if (!file.IsOpen() || !file.Size(&size)) return;
   std::string bytes;
-  if (!ReadBytes(file, size < kHeadBytes ? size : kHeadBytes, &bytes)) return;
+  if (!platform::ReadBytes(file, size < kHeadBytes ? size : kHeadBytes, &bytes)) return;
   file.Close();
 
   std::u16string text;
@@ -167,7 +169,7 @@ void ReadViewMode(std::u16string_view appFolder, OutputSettings& settings) {
   // Only the last whole code unit counts; a trailing odd byte is ignored.
   const std::uint64_t last = (size / 2 - 1) * 2;
   std::string unit;
-  if (!file.Seek(last) || !ReadBytes(file, 2, &unit)) return;
+  if (!file.Seek(last) || !platform::ReadBytes(file, 2, &unit)) return;
   settings.compactView = static_cast<unsigned char>(unit[0]) & 1;
 }
 

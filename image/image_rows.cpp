@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/memory.h"
 
 namespace korvane {
 namespace {

@@ -6,9 +6,11 @@
 #include "effects/gray_level.h"
 #include "image/rotate.h"
 #include "pipeline/exif_orientation.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/path.h"
-#include "platform/platform.h"
 #include "platform/text.h"
+#include "settings/number_text.h"
 
 namespace korvane {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <jpeglib.h>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace korvane {
 

@@ -81,21 +81,6 @@ std::u16string Utf16FromLeBytes(std::string_view bytes) {
   return text;
 }
 
-std::u16string DecimalText(long long value) {
-  char16_t digits[24];
-  int n = 0;
-  unsigned long long v = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                   : static_cast<unsigned long long>(value);
-  do {
-    digits[n++] = static_cast<char16_t>(u'0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  std::u16string out;
-  if (value < 0) out += u'-';
-  while (n > 0) out += digits[--n];
-  return out;
-}
-
 void CopyToBuffer(char16_t* buffer, std::size_t capacity, std::u16string_view text) {
   if (capacity == 0) return;
   std::size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;

@@ -1,53 +1,51 @@
 #!/usr/bin/env python3
 """Fails when an #include climbs a layer or closes a cycle between folders.
 
-Every folder of the code is named below with the folders it may include
-directly; a folder not named, or an include that is not listed, is an error.
-The table itself must form no cycle. Usage: check_layers.py [--graph] [ROOT]
+The layer table (scripts/layers.txt, which the build reads too) names every
+folder of the code with the folders it may include directly; a folder not
+named, or an include that is not listed, is an error. The table itself must
+form no cycle. Usage: check_layers.py [--graph] [--table FILE] [ROOT]
 (--graph prints the folder graph as the includes show it)."""
 import os
 import re
 import sys
 
-# Lowest first. Each folder may include itself and the folders it lists; a
-# use that only comes along through a lower folder's header is not a licence.
-# platform is the OS layer with the text and path helpers; the effects reach
-# no OS call; win32 holds the scoped owners the Windows shell shares.
-LAYERS = {
-    "platform": [],
-    "platform/posix": ["platform"],
-    "platform/win32": ["platform"],
-    "settings": [],
-    "image": ["settings", "platform"],
-    "effects": ["image", "settings"],
-    "pipeline": ["effects", "image", "settings", "platform"],
-    "preview": ["effects", "image", "settings"],
-    "history": ["settings", "platform"],
-    "batch": ["pipeline", "history", "settings", "platform"],
-    "cli": ["batch", "history", "settings", "platform"],
-    "win32": [],
-    "dialogs": ["win32", "effects", "settings", "platform"],
-    "batch/win32": ["win32", "batch", "settings", "platform"],
-    "app": ["dialogs", "batch/win32", "win32", "batch", "history", "preview", "pipeline",
-            "image", "settings", "platform"],
-}
-CODE_DIRS = [d for d in LAYERS]
+HERE = os.path.dirname(os.path.abspath(__file__))
+KINDS = ("os", "os-part", "core", "front")
+# The kinds that are libraries of their own, which a core library may link.
+LIBRARIES = ("os", "core")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
-def reachable(folder):
+def read_table(path):
+    """{folder: (kind, [folders it may include])} in the table's order, and
+    the errors of its lines."""
+    table, errors = {}, []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            words = line.split("#", 1)[0].split()
+            if not words:
+                continue
+            if len(words) < 2 or words[1] not in KINDS:
+                errors.append(f"layer table line {number}: want FOLDER KIND [USES...], KIND one of {', '.join(KINDS)}")
+                continue
+            table[words[0]] = (words[1], words[2:])
+    return table, errors
+
+
+def reachable(layers, folder):
     seen, todo = set(), [folder]
     while todo:
-        for lower in LAYERS[todo.pop()]:
+        for lower in layers.get(todo.pop(), []):
             if lower not in seen:
                 seen.add(lower)
                 todo.append(lower)
     return seen
 
 
-def folder_graph(root):
+def folder_graph(root, layers):
     edges = {}
-    for folder in CODE_DIRS:
+    for folder in layers:
         path = os.path.join(root, folder)
         if not os.path.isdir(path):
             continue
@@ -69,31 +67,42 @@ def folder_graph(root):
             continue
         for d, _, files in os.walk(full):
             rel = os.path.relpath(d, root)
-            if any(f.endswith((".h", ".cpp")) for f in files) and rel not in LAYERS:
+            if any(f.endswith((".h", ".cpp")) for f in files) and rel not in layers:
                 unknown.append(rel)
     return edges, unknown
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a != "--graph"]
-    root = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    errors = []
-    # The table itself: no folder reaches itself through the others.
-    for folder in LAYERS:
-        for lower in LAYERS[folder]:
-            if lower not in LAYERS:
+    args = sys.argv[1:]
+    graph = "--graph" in args
+    table_path = os.path.join(HERE, "layers.txt")
+    if "--table" in args:
+        at = args.index("--table")
+        table_path = args[at + 1]
+        del args[at:at + 2]
+    args = [a for a in args if a != "--graph"]
+    root = args[0] if args else os.path.join(HERE, "..")
+    table, errors = read_table(table_path)
+    layers = {folder: uses for folder, (_, uses) in table.items()}
+    # The table itself: known folders, libraries linking only libraries, and
+    # no folder reaching itself through the others.
+    for folder, (kind, uses) in table.items():
+        for lower in uses:
+            if lower not in table:
                 errors.append(f"layer table: {folder} uses unknown folder {lower}")
-        if folder in reachable(folder):
+            elif kind == "core" and table[lower][0] not in LIBRARIES:
+                errors.append(f"layer table: {folder} is a library and cannot link {lower} ({table[lower][0]})")
+        if folder in reachable(layers, folder):
             errors.append(f"layer table: {folder} reaches itself")
-    edges, unknown = folder_graph(root)
+    edges, unknown = folder_graph(root, layers)
     for rel in unknown:
-        errors.append(f"{rel}: folder has no place in the layer table (scripts/check_layers.py)")
+        errors.append(f"{rel}: folder has no place in the layer table (scripts/layers.txt)")
     for folder, targets in sorted(edges.items()):
-        allowed = set(LAYERS.get(folder, []))
+        allowed = set(layers.get(folder, []))
         for lower, files in sorted(targets.items()):
             if lower not in allowed:
                 errors.append(f"{folder} -> {lower}: not a lower layer ({', '.join(sorted(set(files)))})")
-    if "--graph" in sys.argv:
+    if graph:
         for folder, targets in sorted(edges.items()):
             print(f"{folder} -> {' '.join(sorted(targets))}")
     for e in errors:

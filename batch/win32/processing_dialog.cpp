@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "batch/batch_worker.h"
-#include "platform/platform.h"
+#include "platform/shell.h"
 #include "resource_ids.h"
 #include "win32/wide_text.h"
 

@@ -12,9 +12,9 @@
 
 #include <atomic>
 
-#include "platform/platform.h"
-#include "platform/write_hook.h"
+#include "platform/files.h"
 #include "platform/posix/posix_path.h"
+#include "platform/test_hooks.h"
 
 namespace korvane::platform {
 

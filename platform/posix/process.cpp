@@ -1,4 +1,4 @@
-// POSIX process facts, clock and threads.
+// POSIX process facts, clock, memory and threads.
 #include <limits.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -13,13 +13,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/memory.h"
+#include "platform/process.h"
+#include "platform/test_hooks.h"
 #include "platform/text.h"
-#include "platform/write_hook.h"
+#include "platform/threads.h"
 
 namespace korvane::platform {
-
-std::uint64_t OwnAddressSpaceBytes() { return 2ull << 30; }  // the 32-bit product's, as a stand-in
 
 std::u16string QueryCurrentDirectory() {
   std::string buffer(PATH_MAX, '\0');
@@ -95,6 +96,19 @@ std::uint32_t QueryTickCount() {
                                     static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
+// --- memory -----------------------------------------------------------------
+
+std::uint64_t OwnAddressSpaceBytes() { return 2ull << 30; }  // the 32-bit product's, as a stand-in
+
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+  // A progressive photo's coefficients alone are tens of megabytes, which
+  // would otherwise be mapped, zeroed and unmapped for every file.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+#endif
+}
+
 // --- threads ----------------------------------------------------------------
 
 namespace {
@@ -106,15 +120,6 @@ void* ThreadMain(void* arg) {
 }
 
 }  // namespace
-
-void KeepFreedMemory() {
-#ifdef __GLIBC__
-  // A progressive photo's coefficients alone are tens of megabytes, which
-  // would otherwise be mapped, zeroed and unmapped for every file.
-  mallopt(M_MMAP_MAX, 0);
-  mallopt(M_TRIM_THRESHOLD, INT_MAX);
-#endif
-}
 
 std::uint32_t LogicalProcessorCount() {
   cpu_set_t set;

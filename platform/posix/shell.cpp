@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <new>
 
-#include "platform/platform.h"
+#include "platform/console.h"
 #include "platform/posix/posix_path.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 
 extern char** environ;

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/test_hooks.h"
 #include "platform/win32/long_path.h"
-#include "platform/write_hook.h"
 
 namespace korvane::platform {
 namespace {

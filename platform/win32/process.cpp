@@ -1,4 +1,4 @@
-// Win32 process facts, clock and threads.
+// Win32 process facts, clock, memory and threads.
 #include <windows.h>
 #include <process.h>
 
@@ -6,8 +6,11 @@
 #include <memory>
 #include <new>
 
-#include "platform/platform.h"
-#include "platform/write_hook.h"
+#include "platform/clock.h"
+#include "platform/memory.h"
+#include "platform/process.h"
+#include "platform/test_hooks.h"
+#include "platform/threads.h"
 
 namespace korvane::platform {
 namespace {
@@ -91,6 +94,17 @@ std::uint32_t QueryTickCount() { return GetTickCount(); }
 
 void SleepMilliseconds(std::uint32_t ms) { Sleep(ms); }
 
+// --- memory -----------------------------------------------------------------
+
+std::uint64_t OwnAddressSpaceBytes() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status)) return 2ull << 30;
+  return status.ullTotalVirtual;
+}
+
+void KeepFreedMemory() {}
+
 // --- threads ----------------------------------------------------------------
 
 namespace {
@@ -102,8 +116,6 @@ unsigned __stdcall ThreadMain(void* arg) {
 }
 
 }  // namespace
-
-void KeepFreedMemory() {}
 
 std::uint32_t LogicalProcessorCount() {
   DWORD_PTR processMask = 0, systemMask = 0;
@@ -129,13 +141,6 @@ bool Thread::Start(std::function<void()> body) {
   }
   native_ = static_cast<std::intptr_t>(handle);
   return true;
-}
-
-std::uint64_t OwnAddressSpaceBytes() {
-  MEMORYSTATUSEX status{};
-  status.dwLength = sizeof status;
-  if (!GlobalMemoryStatusEx(&status)) return 2ull << 30;
-  return status.ullTotalVirtual;
 }
 
 void Thread::Join() {

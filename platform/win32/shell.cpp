@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 
 namespace korvane::platform {

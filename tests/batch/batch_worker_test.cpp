@@ -1,4 +1,8 @@
 #include "batch/batch_worker.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/shell.h"
+#include "settings/number_text.h"
 
 #include <gtest/gtest.h>
 #ifdef _WIN32

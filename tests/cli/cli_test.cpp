@@ -5,8 +5,9 @@
 #include "cli/options.h"
 #include "cli/run.h"
 #include "history/history_file.h"
-#include "history/option_text.h"
+#include "platform/clock.h"
 #include "platform/text.h"
+#include "settings/number_text.h"
 #include "support/jpeg_fixtures.h"
 #include "support/test_clock.h"
 

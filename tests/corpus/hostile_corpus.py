@@ -511,32 +511,58 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+# Windows takes a command line of at most 32,767 units and Wine cuts a longer
+# one. The corpus's paths from a deep checkout would pass that, so the batch
+# reaches the corpus and the program folder through a short folder of its own.
+COMMAND_LINE_LIMIT = 32767
+COMMAND_LINE_FIGURE = re.compile(r"^command line: (\d+) units\r?$", re.M)
+
+
 def wine(launcher, program, fixtures, work):
     """The corpus in one batch through the Windows program under Wine, its
-    paths on the program's command line as Wine writes them (quoted only where
-    they hold a blank)."""
+    paths on the program's command line as Windows writes them for a drop on
+    the program's icon (quoted only where they hold a blank), each by way of
+    links in a short folder, so that the line stays within the limit wherever
+    the checkout is."""
     corpus = os.path.join(work, "corpus")
     entries = generate(corpus, "%s %s" % (shlex.quote(WINE_RUN), shlex.quote(fixtures)))
     folder = os.path.join(work, "program")
     if os.path.lexists(folder):
         shutil.rmtree(folder)
     os.makedirs(folder)
-    listing = os.path.join(work, "list.txt")
-    with open(listing, "w", encoding="utf-8") as f:
-        for name, _, _ in entries:
-            f.write(windows_path(os.path.join(corpus, name)) + "\n")
-    # Output to a file, not a pipe: a program the shell starts late for the
-    # opened folder may outlive the run and would hold a pipe open.
-    log = os.path.join(work, "launcher.log")
-    with open(log, "wb") as out:
-        status = subprocess.run([WINE_RUN, launcher, program, windows_path(folder), windows_path(listing)],
-                                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT).returncode
+    short = tempfile.mkdtemp(prefix="kvr", dir="/tmp")
+    try:
+        os.symlink(os.path.abspath(corpus), os.path.join(short, "c"))
+        os.symlink(os.path.abspath(folder), os.path.join(short, "p"))
+        listing = os.path.join(work, "list.txt")
+        with open(listing, "w", encoding="utf-8") as f:
+            for name, _, _ in entries:
+                f.write(windows_path(os.path.join(short, "c", name)) + "\n")
+        # Output to a file, not a pipe: a program the shell starts late for the
+        # opened folder may outlive the run and would hold a pipe open.
+        log = os.path.join(work, "launcher.log")
+        with open(log, "wb") as out:
+            status = subprocess.run([WINE_RUN, launcher, program, windows_path(os.path.join(short, "p")),
+                                     windows_path(listing)],
+                                    stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT).returncode
+    finally:
+        for link in ("c", "p"):
+            if os.path.islink(os.path.join(short, link)):
+                os.unlink(os.path.join(short, link))
+        os.rmdir(short)
+    launched = open(log, "rb").read().decode("utf-8", "replace")
     problems = []
     if status != 0:
-        problems.append("the program's exit status %d\n%s" % (status, open(log, "rb").read().decode()[-2000:]))
+        problems.append("the program's exit status %d\n%s" % (status, launched[-2000:]))
+    figure = COMMAND_LINE_FIGURE.search(launched)
+    if figure is None or int(figure.group(1)) >= COMMAND_LINE_LIMIT:
+        problems.append("the program's command line: %s, expected under %d units"
+                        % (figure.group(0) if figure else "not reported", COMMAND_LINE_LIMIT))
     found, counts = check(corpus, folder, history_entries=1)
     problems += found
     print("hostile corpus through the Windows program: " + summary(entries, counts))
+    if figure is not None:
+        print("the program's command line: %s of %d units" % (figure.group(1), COMMAND_LINE_LIMIT))
     for p in problems:
         print("PROBLEM: " + p)
     return 1 if problems else 0

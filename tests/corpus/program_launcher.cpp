@@ -1,8 +1,10 @@
 // Runs one batch through the Windows program as a drop on its icon would: the
 // program copied into its own folder and started with the paths on its
 // command line as Windows (and Wine) writes them, quoted only where they
-// hold a blank. Waits for the batch's history entry, closes the window and
-// returns the program's exit status (3 when it could not be run or closed).
+// hold a blank. Prints the command line's length ("command line: N units"),
+// waits for the batch's history entry, closes the window and returns the
+// program's exit status (3 when it could not be run or closed, or when its
+// command line would pass what Windows takes and arrive cut).
 // Usage: program_launcher PROGRAM.exe FOLDER LIST   (LIST: UTF-8, one path a line)
 #include <windows.h>
 
@@ -14,6 +16,8 @@ namespace {
 
 const wchar_t kClass[] = L"Korvane\u30EA\u30B5\u30A4\u30BA\u7121\u6599\u5B8C\u5168\u7248";
 const wchar_t kCountLabel[] = L"\u753B\u50CF\u6570 ";  // the history entry's count line
+// CreateProcessW's limit, the terminating zero included.
+constexpr std::size_t kCommandLineLimit = 32767;
 
 std::wstring FromUtf8(const std::string& s) {
   if (s.empty()) return {};
@@ -73,6 +77,13 @@ int wmain(int argc, wchar_t** argv) {
   std::ifstream list(argv[3], std::ios::binary);
   for (std::string line; std::getline(list, line);)
     if (!line.empty()) commandLine += L" " + AsArgument(FromUtf8(line));
+  std::printf("command line: %u units\n", static_cast<unsigned>(commandLine.size()));
+  std::fflush(stdout);
+  if (commandLine.size() >= kCommandLineLimit) {
+    std::fprintf(stderr, "the command line is past the %u units Windows takes\n",
+                 static_cast<unsigned>(kCommandLineLimit));
+    return 3;
+  }
 
   STARTUPINFOW si{};
   si.cb = sizeof si;

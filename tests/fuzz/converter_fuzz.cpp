@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "pipeline/converter.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 using namespace korvane;

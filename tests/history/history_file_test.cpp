@@ -1,4 +1,7 @@
 #include "history/history_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/threads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,13 @@
-#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/shell.h"
+#include "platform/threads.h"
 #include "support/jpeg_fixtures.h"
 #include "support/test_clock.h"
 
@@ -28,6 +32,13 @@ TEST(Platform, FoldersFailWhenTheyExistAndReportTheirAttributes) {
   EXPECT_FALSE(platform::CreateFolder(file));
   // Joined Windows-style, with a doubled separator, the path still works.
   EXPECT_TRUE(platform::QueryAttributes(scratch.path() + u"\\\\a.jpg").exists);
+
+  // Parents are made as needed, a folder that exists is fine, a file on the
+  // way is not.
+  EXPECT_TRUE(platform::MakeFolders(scratch.File(u"x\\y/z")));
+  EXPECT_TRUE(platform::QueryAttributes(scratch.File(u"x/y/z")).directory);
+  EXPECT_TRUE(platform::MakeFolders(folder));
+  EXPECT_FALSE(platform::MakeFolders(file + u"/sub"));
 }
 
 TEST(Platform, UpdateOpenCreatesOnceSeeksTruncatesAndSharesWithNobody) {

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "batch/batch_worker.h"
+#include "platform/shell.h"
 #include "preview/preview_filter.h"
-#include "platform/text.h"
+#include "settings/number_text.h"
 #include "support/jpeg_fixtures.h"
 
 namespace korvane {

@@ -11,6 +11,7 @@
 
 #include "batch/batch_worker.h"
 #include "batch/result_report.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 #include "support/jpeg_fixtures.h"
 

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/memory.h"
 #include "support/scoped_hook.h"
 
 namespace korvane::testing {

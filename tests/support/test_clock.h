@@ -2,7 +2,7 @@
 // 2011/03/05 14:32:07 and which a test moves on by hand.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "support/platform_hooks.h"
 
 namespace korvane::testing {

@@ -13,7 +13,7 @@
 #include "batch/batch_worker.h"
 #include "batch/win32/processing_dialog.h"
 #include "history/history_file.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "resource_ids.h"
 #include "support/platform_hooks.h"
 #include "ui/modal_script.h"

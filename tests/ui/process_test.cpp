@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "history/history_file.h"
+#include "platform/clock.h"
 #include "platform/text.h"
 #include "support/jpeg_fixtures.h"
 

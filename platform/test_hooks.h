@@ -1,4 +1,5 @@
-// The test hook that makes one file write fail, shared by both OS layers.
+// Where the test hooks of the OS layer meet: the portable part keeps what the
+// tests set, each system's part asks it or answers it.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@ namespace korvane::platform {
 // to fail; counts the write otherwise.
 bool WriteMustFail();
 
-// The address space as the OS layer itself finds it; QueryAddressSpaceBytes
+// The address space as the system's part finds it; QueryAddressSpaceBytes
 // answers with it unless a test has set its own.
 std::uint64_t OwnAddressSpaceBytes();
 

@@ -1,12 +1,12 @@
-#include "history/file_bytes.h"
+#include "platform/whole_file.h"
 
 #include <new>
 
 #include "platform/text.h"
 
-namespace korvane {
+namespace korvane::platform {
 
-bool ReadBytes(platform::File& file, std::uint64_t size, std::string* bytes) {
+bool ReadBytes(File& file, std::uint64_t size, std::string* bytes) {
   if (size > bytes->max_size()) return false;
   try {
     bytes->assign(static_cast<std::size_t>(size), '\0');
@@ -27,7 +27,7 @@ bool ReadBytes(platform::File& file, std::uint64_t size, std::string* bytes) {
   return true;
 }
 
-bool WriteBytes(platform::File& file, std::string_view bytes) {
+bool WriteBytes(File& file, std::string_view bytes) {
   while (!bytes.empty()) {
     const std::uint32_t piece =
         bytes.size() > (1u << 30) ? (1u << 30) : static_cast<std::uint32_t>(bytes.size());
@@ -37,7 +37,7 @@ bool WriteBytes(platform::File& file, std::string_view bytes) {
   return true;
 }
 
-bool WriteText(platform::File& file, std::u16string_view text) {
+bool WriteText(File& file, std::u16string_view text) {
   try {
     return WriteBytes(file, Utf16LeBytes(text));
   } catch (const std::bad_alloc&) {
@@ -45,4 +45,4 @@ bool WriteText(platform::File& file, std::u16string_view text) {
   }
 }
 
-}  // namespace korvane
+}  // namespace korvane::platform
