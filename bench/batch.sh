@@ -21,25 +21,21 @@
 # >= 1.8, and djpeg|cjpeg on every core / ours on every core >= 1.25.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 ROOT=$(pwd)
 SRC=$(readlink -f "${1:-samples}") RUNS=${2:-5} COPIES=${3:-4}
 S=2 Q=90
 CORES=$(nproc)
 JOBS=$((CORES > 16 ? 16 : CORES))
 
-cmake --preset native-release >/dev/null &&
-  cmake --build --preset native-release --target korvane-resize batch_limit >/dev/null ||
+build_release . korvane-resize batch_limit ||
   { echo "batch.sh: cannot build the command-line tool" >&2; exit 2; }
 CLI=$ROOT/build/native-release/cli/korvane-resize
 LIMIT=$ROOT/build/native-release/bench/batch_limit
 EXE=${KORVANE_WIN32_CLI:-$ROOT/build/win32/cli/korvane-resize.exe}
 
 T=$(mktemp -d); trap 'rm -rf "$T"' EXIT
-mkdir -p "$T/in"
-for f in "$SRC"/*.jpg; do
-  for ((c = 1; c <= COPIES; c++)); do cp "$f" "$T/in/$(basename "${f%.jpg}")_$c.jpg"; done
-done
-mapfile -t F < <(find "$T/in" -maxdepth 1 -type f -name '*.jpg' | sort)
+copy_photos "$SRC" "$COPIES" "$T/in"
 N=${#F[@]}
 ((N > 0)) || { echo "batch.sh: no .jpg in $SRC" >&2; exit 2; }
 
@@ -63,22 +59,18 @@ command -v vips >/dev/null &&
 [ -x /usr/bin/mogrify ] &&
   add "mogrify" "/usr/bin/mogrify -path $T/m -define jpeg:optimize-coding=false -sampling-factor 2x2 -resize $((100 / S))% -quality $Q ${F[*]@Q}"
 
-# Wall ms and peak RSS (KiB, the largest process) of one command.
+# Wall ms, peak RSS (KiB, the largest process) and processor ms of one
+# command, into empty output folders.
 measure() {
   rm -rf "$T"/{o,p,v,m,l}; mkdir -p "$T"/{o,p,v,m,l}
-  local s e
-  s=$EPOCHREALTIME
-  /usr/bin/time -f %M -o "$T/rss" bash -c "$1"
-  e=$EPOCHREALTIME
-  awk -v a="$s" -v b="$e" -v r="$(tail -n 1 "$T/rss")" 'BEGIN { printf "%.0f %s\n", (b - a) * 1000, r }'
+  time_command "$1" "$T/rss"
 }
-med() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
 echo "load before: $(uptime)"
 declare -A wall rss
 for ((r = 0; r <= RUNS; r++)); do   # round 0 warms the caches and is not counted
   for k in "${order[@]}"; do
-    read -r ms kib < <(measure "${cmd[$k]}")
+    read -r ms kib _ < <(measure "${cmd[$k]}")
     if ((r > 0)); then wall[$k]+="$ms "; rss[$k]+="$kib "; fi
     # Ours must have made every file.
     made=$(find "$T/o" -name '*.jpg' | wc -l)

@@ -6,7 +6,12 @@ the same run, next to its target; with several runs, the medians of them all.
 With --compare NATIVE.json BUILD32.json [NATIVE.json BUILD32.json ...] (runs of
 the native and the 32-bit Windows build, made in turns), prints per effect the
 median time of each build over all runs, their ratio, and the lowest and highest
-ratio of a single pair of runs, by wall-clock and by processor time."""
+ratio of a single pair of runs, by wall-clock and by processor time.
+
+With --compare --builds BASE OTHER BASE.json OTHER.json [...] (runs of two
+builds of one kind, e.g. two revisions), the same per effect and per any other
+timed entry in the runs (bench/compare_builds.sh adds its batches), as
+OTHER/BASE, flagging every ratio over 1.03."""
 import json
 import sys
 
@@ -82,41 +87,58 @@ def load(paths):
     return runs
 
 
-def print_comparison(paths, limit=1.3):
+def print_comparison(paths, builds=None):
+    """Pairs of runs, the base build's first. Without `builds`, the native
+    build against the 32-bit one; with builds = (BASE, OTHER), two builds of
+    one kind, every timed entry flagged over 1.03."""
     if len(paths) < 2 or len(paths) % 2:
         sys.exit("--compare takes pairs of runs: NATIVE.json BUILD32.json ...")
+    base_name, other_name = builds or ("native", "32-bit")
+    limit = 1.03 if builds else 1.3
     runs = load(paths)
     pairs = len(runs) // 2
     for clock, title in (("real_time", "wall-clock"), ("cpu_time", "processor time")):
-        native = [medians_of(runs[2 * k], clock) for k in range(pairs)]
-        wide = [medians_of(runs[2 * k + 1], clock) for k in range(pairs)]
-        print(f"32-bit build under Wine against the native build, {title}, {pairs} pairs of runs")
-        print(f"{'effect':40} {'native ms':>9} {'32-bit ms':>9} {'ratio':>6} {'lowest':>6} {'highest':>7}")
+        base = [medians_of(runs[2 * k], clock) for k in range(pairs)]
+        other = [medians_of(runs[2 * k + 1], clock) for k in range(pairs)]
+        if builds:
+            print(f"{other_name} against {base_name}, {title}, {pairs} pairs of runs")
+        else:
+            print(f"32-bit build under Wine against the native build, {title}, {pairs} pairs of runs")
+        width = max(9, len(base_name) + 3, len(other_name) + 3)
+        print(f"{'effect':40} {base_name + ' ms':>{width}} {other_name + ' ms':>{width}} "
+              f"{'ratio':>6} {'lowest':>6} {'highest':>7}")
         over = 0
-        for name in native[0]:
+        for name in base[0]:
             label, _ = describe(name)
             if name == "BM_Decode1to1":
                 label = "decode at 1/1 (libjpeg-turbo)"
             elif name.startswith("BM_PreviewChain220"):
                 label = "preview chain 220x220"
+            elif label is None and builds:
+                label = name  # e.g. the vignette's mask, or a batch the caller timed
             elif label is None:
                 continue
-            if not all(name in n for n in native) or not all(name in w for w in wide):
+            if not all(name in b for b in base) or not all(name in o for o in other):
                 continue
-            n = median([x[name] for x in native])
-            w = median([x[name] for x in wide])
-            each = sorted(wide[k][name] / native[k][name] for k in range(pairs))
-            ratio = w / n
+            b = median([x[name] for x in base])
+            o = median([x[name] for x in other])
+            each = sorted(other[k][name] / base[k][name] for k in range(pairs))
+            ratio = o / b
             flag = ""
-            if describe(name)[0] is not None and ratio > limit:
+            if (builds or describe(name)[0] is not None) and ratio > limit:
                 flag = f" over {limit}"
                 over += 1
-            print(f"{label:40} {n:9.2f} {w:9.2f} {ratio:6.2f} {each[0]:6.2f} {each[-1]:7.2f}{flag}")
-        print(f"{over} effects over {limit} x native\n")
+            print(f"{label:40} {b:{width}.2f} {o:{width}.2f} {ratio:6.2f} {each[0]:6.2f} {each[-1]:7.2f}{flag}")
+        if builds:
+            print(f"{over} over {limit} x {base_name}\n")
+        else:
+            print(f"{over} effects over {limit} x native\n")
 
 
 def main():
-    if len(sys.argv) > 1 and sys.argv[1] == "--compare":
+    if len(sys.argv) > 4 and sys.argv[1:3] == ["--compare", "--builds"]:
+        print_comparison(sys.argv[5:], builds=(sys.argv[3], sys.argv[4]))
+    elif len(sys.argv) > 1 and sys.argv[1] == "--compare":
         print_comparison(sys.argv[2:])
     elif len(sys.argv) > 1:
         print_table(load(sys.argv[1:]))

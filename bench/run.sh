@@ -13,12 +13,9 @@
 # Usage: bash bench/run.sh [PHOTO] | --wine | --compare [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-EFFECTS_ARGS=(--benchmark_repetitions=3 --benchmark_format=json)
+. bench/common.sh
 
-build_native() {
-  cmake --preset native-release >/dev/null
-  cmake --build --preset native-release >/dev/null
-}
+build_native() { build_release .; }
 
 build_wine() {
   cmake --preset win32-release >/dev/null
@@ -33,12 +30,6 @@ effects_native() { ./build/native-release/bench/effects_bench "${EFFECTS_ARGS[@]
 effects_wine() {
   KORVANE_WINEPREFIX=$(pwd)/build/wineprefix-bench xvfb-run -a -s "-screen 0 1024x768x24" \
     scripts/wine-run.sh build/win32-release/bench/effects_bench.exe "${EFFECTS_ARGS[@]}" 2>/dev/null | tr -d '\r'
-}
-
-# A run cut short leaves JSON that does not parse.
-check_run() {
-  python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$1" 2>/dev/null ||
-    { echo "run.sh: $1 is not a whole benchmark run" >&2; exit 1; }
 }
 
 case "${1:-}" in
