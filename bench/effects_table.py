@@ -89,7 +89,7 @@ def print_comparison(paths, limit=1.3):
     pairs = len(runs) // 2
     for clock, title in (("real_time", "wall-clock"), ("cpu_time", "processor time")):
         native = [medians_of(runs[2 * k], clock) for k in range(pairs)]
-        wide = [medians_of(runs[2 * k + 1], clock) for k in range(pairs)]
+        build32 = [medians_of(runs[2 * k + 1], clock) for k in range(pairs)]
         print(f"32-bit build under Wine against the native build, {title}, {pairs} pairs of runs")
         print(f"{'effect':40} {'native ms':>9} {'32-bit ms':>9} {'ratio':>6} {'lowest':>6} {'highest':>7}")
         over = 0
@@ -101,11 +101,11 @@ def print_comparison(paths, limit=1.3):
                 label = "preview chain 220x220"
             elif label is None:
                 continue
-            if not all(name in n for n in native) or not all(name in w for w in wide):
+            if not all(name in n for n in native) or not all(name in b for b in build32):
                 continue
             n = median([x[name] for x in native])
-            w = median([x[name] for x in wide])
-            each = sorted(wide[k][name] / native[k][name] for k in range(pairs))
+            w = median([x[name] for x in build32])
+            each = sorted(build32[k][name] / native[k][name] for k in range(pairs))
             ratio = w / n
             flag = ""
             if describe(name)[0] is not None and ratio > limit:
