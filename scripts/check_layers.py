@@ -25,7 +25,7 @@ LAYERS = {
     "preview": ["effects", "image", "settings"],
     "history": ["settings", "platform"],
     "batch": ["pipeline", "history", "settings", "platform"],
-    "cli": ["batch", "history", "settings", "platform"],
+    "cli": ["batch", "history", "effects/simd", "settings", "platform"],
     "win32": [],
     "dialogs": ["win32", "effects", "settings", "platform"],
     "batch/win32": ["win32", "batch", "settings", "platform"],
