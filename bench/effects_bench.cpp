@@ -14,7 +14,7 @@
 #include "effects/contrast.h"
 #include "effects/effect_chain.h"
 #include "effects/outline_shadow.h"
-#include "effects/kernel_paths.h"
+#include "effects/row_copy.h"
 #include "effects/vignette.h"
 
 namespace korvane {

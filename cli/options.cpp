@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "effects/simd/kernels.h"
 #include "korvane_version.h"
 #include "platform/path.h"
 #include "platform/text.h"
@@ -345,6 +346,9 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
     } else if (arg == u"--version") {
       ok = noValue();
       options->version = true;
+    } else if (arg == u"--kernels") {
+      ok = noValue();
+      options->kernels = true;
     } else if (arg == u"--no-open") {
       ok = noValue();
       options->noOpen = true;
@@ -419,6 +423,8 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
 
 std::u16string VersionText() { return u"korvane-resize " + Utf8ToUtf16(KORVANE_VERSION_TEXT) + u"\n"; }
 
+std::u16string KernelsText() { return Utf8ToUtf16(simd::KernelLines()); }
+
 std::u16string HelpText() {
   return uR"(Usage: korvane-resize [OPTIONS] FILE...
 
@@ -468,6 +474,10 @@ Options:
       --no-open        do not open the output folder when done
   -h, --help           show this text
       --version        show the version
+      --kernels        list the effects' kernels and which form of each runs
+                       here: vector (AVX2) or plain, and why; the environment
+                       variable KORVANE_PLAIN_KERNELS=1 makes every kernel run
+                       its plain form, in this tool and in the program
 
 The report and the history file write colours as the program keeps them,
 blue first (BBGGRR): --mono-color FF0000 (red) appears there as 0000FF.

@@ -15,6 +15,7 @@ struct CliOptions {
   std::u16string programFolder;  // empty: the working directory
   bool help = false;
   bool version = false;
+  bool kernels = false;  // list which form of each effect kernel runs
   bool noOpen = false;
   bool reset = false;  // start from the reset options, not the saved ones
   std::uint32_t jobs = 0;  // files converted at once; 0: one per logical processor
@@ -30,6 +31,8 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
 std::u16string HelpText();
 // "korvane-resize " and the program's version, with a line end.
 std::u16string VersionText();
+// One line per effect kernel: the form that runs here, and why.
+std::u16string KernelsText();
 
 // "RRGGBB" or "#RRGGBB" (red first, as on the web) to the stored 0x00BBGGRR
 // value; also "white", "black", "red", "green", "blue".

@@ -39,6 +39,10 @@ int RunCommandLine(const std::vector<std::u16string>& args) {
     platform::WriteStdout(VersionText());
     return kAllConverted;
   }
+  if (options.kernels) {
+    platform::WriteStdout(KernelsText());
+    return kAllConverted;
+  }
   if (options.files.empty()) return Fail(u"no FILE to convert");
   for (const std::u16string& file : options.files)
     if (file.empty()) return Fail(u"an empty FILE name");

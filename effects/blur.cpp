@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "effects/kernel_paths.h"
+#include "effects/row_copy.h"
+#include "effects/simd/kernels.h"
 #include "image/image_rows.h"
 #include "settings/output_settings.h"
 
@@ -21,6 +22,8 @@ namespace korvane {
 // rows above the current one are read back from a small ring of copies of
 // their original bytes.
 
+namespace {
+
 struct BlurKernel {
   int before;  // window rows/columns before the centre
   int after;   // ... and after it
@@ -28,8 +31,6 @@ struct BlurKernel {
   int shift;  // log2 of the full weight
   bool box;   // 16 x 16 ones, summed with running sums
 };
-
-namespace {
 
 using Kernel = BlurKernel;
 
@@ -52,8 +53,6 @@ std::uint32_t WeightInside(const Kernel& k, std::int64_t pos, std::int64_t size)
   return total;
 }
 
-}  // namespace
-
 // The scratch rows as the filter reads them ((before + 1) ring rows at least).
 struct BlurScratch {
   const BlurScratchRows& held;
@@ -64,11 +63,9 @@ struct BlurScratch {
   std::uint16_t* Window() const { return reinterpret_cast<std::uint16_t*>(held.window.rows()[0]); }
 };
 
-namespace {
-
 using Scratch = BlurScratch;
 
-// Every member is inlined into the two entries below, so that the wide one
+// Every member is inlined into the two forms below, so that the vector one
 // compiles the whole filter for AVX2.
 template <int kStep>
 class PlaneFilter {
@@ -328,22 +325,24 @@ KORVANE_ALWAYS_INLINE void BlurLoop(std::uint8_t* const* rows, std::uint32_t wid
   }
 }
 
-}  // namespace
-
 // One source, compiled for the baseline set and for AVX2.
 void BlurRowsPlain(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, bool singleChannel,
                    const BlurKernel& k, bool soft, BlurScratch& s) {
   BlurLoop(rows, width, height, singleChannel, k, soft, s);
 }
 
-#ifdef KORVANE_WIDE_X86
-KORVANE_WIDE_TARGET void BlurRowsWide(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
-                                      bool singleChannel, const BlurKernel& k, bool soft, BlurScratch& s) {
+#ifdef KORVANE_VECTOR_X86
+KORVANE_VECTOR_TARGET void BlurRowsVector(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                                          bool singleChannel, const BlurKernel& k, bool soft, BlurScratch& s) {
   BlurLoop(rows, width, height, singleChannel, k, soft, s);
 }
 #endif
 
-namespace {
+simd::Kernel<decltype(BlurRowsPlain)> BlurRows(
+    __FILE__,
+    {"blur and soft focus", "separable sums in 16-bit lanes, vectorized by the compiler",
+     "same source, compiled for AVX2 (its row copies are the row copy's)"},
+    BlurRowsPlain, KORVANE_VECTOR_FORM(BlurRowsVector));
 
 // The kernel of `mode` and whether it is a soft focus; nullptr for a mode
 // that blurs nothing.

@@ -2,11 +2,11 @@
 
 #include <cstddef>
 
-#include "effects/digit_sums.h"
+#include "effects/simd/digit_sums.h"
 #include "effects/gray_level.h"
-#include "effects/ieee_double.h"
-#include "effects/kernel_paths.h"
-#include "effects/planar_chunks.h"
+#include "effects/simd/ieee_double.h"
+#include "effects/simd/kernels.h"
+#include "effects/simd/planar_chunks.h"
 #include "effects/saturation_boost.h"
 
 namespace korvane {
@@ -18,7 +18,7 @@ constexpr std::int32_t kLumR = 627048, kLumG = 1231028, kLumB = 239075;
 
 // --- the integer modes -------------------------------------------------------
 // Each is a functor on one pixel, run by plain loops that the compiler
-// vectorizes; the wide form has its own kernels for all but the negative.
+// vectorizes; the vector form has its own kernels for all but the negative.
 
 std::int32_t Clamp255(std::int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
@@ -126,34 +126,34 @@ Toned TonedFor(std::int32_t mode) {
   }
 }
 
-#ifdef KORVANE_WIDE_X86
-// The integer modes again, for the wide form: the same floors of the same
+#ifdef KORVANE_VECTOR_X86
+// The integer modes again, for the vector form: the same floors of the same
 // weighted sums, computed by digits in 16-bit lanes over a chunk of planes.
-namespace wide {
+namespace lanes {
 using vec::Vec;
 
 struct Channels {
   Vec r, g, b;
 };
 
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Channels Widened(Vec rg, Vec b) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE Channels Widened(Vec rg, Vec b) {
   return {vec::And(rg, vec::Set16(0xFF)), vec::Shr16<8>(rg), b};
 }
 
 // Luminance at 2^21 (kLumR, kLumG, kLumB), floored.
 struct LumaWeights : digits::Weights<4> {
-  KORVANE_WIDE_TARGET LumaWeights() : Weights(kLumR, kLumG, kLumB) {}
+  KORVANE_VECTOR_TARGET LumaWeights() : Weights(kLumR, kLumG, kLumB) {}
 };
 
 template <int kGrayQuarters>
 struct FadeKernel {
   LumaWeights luma;
-  KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void Block(Vec& vr, Vec& vg, Vec& vb) const {
+  KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE void Block(Vec& vr, Vec& vg, Vec& vb) const {
     using namespace digits;
-    ForHalves(vr, vg, vb, [this](Vec rg, Vec b, Vec* out) KORVANE_WIDE_TARGET {
+    ForHalves(vr, vg, vb, [this](Vec rg, Vec b, Vec* out) KORVANE_VECTOR_TARGET {
       const Vec y = Floor<3>(DigitSums(luma, rg, b), static_cast<const Offset<4>*>(nullptr));
       const Channels c = Widened(rg, b);
-      const auto f = [y](Vec v) KORVANE_WIDE_TARGET {
+      const auto f = [y](Vec v) KORVANE_VECTOR_TARGET {
         if (kGrayQuarters == 1) return Shr16<2>(Add16(y, Add16(v, Add16(v, v))));
         if (kGrayQuarters == 2) return Shr16<1>(Add16(y, v));
         if (kGrayQuarters == 3) return Shr16<2>(Add16(Add16(y, Add16(y, y)), v));
@@ -171,13 +171,13 @@ struct FadeKernel {
 struct TonedKernel {
   digits::Weights32<7> luma{kLumR, kLumG, kLumB};
   Vec offR, offG, offB;
-  KORVANE_WIDE_TARGET explicit TonedKernel(const Toned& t)
+  KORVANE_VECTOR_TARGET explicit TonedKernel(const Toned& t)
       : offR(vec::Set32(t.offR)), offG(vec::Set32(t.offG)), offB(vec::Set32(t.offB)) {}
-  KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void Block(Vec& vr, Vec& vg, Vec& vb) const {
+  KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE void Block(Vec& vr, Vec& vg, Vec& vb) const {
     using namespace digits;
-    ForHalves(vr, vg, vb, [this](Vec rg, Vec b, Vec* out) KORVANE_WIDE_TARGET {
+    ForHalves(vr, vg, vb, [this](Vec rg, Vec b, Vec* out) KORVANE_VECTOR_TARGET {
       const Sum32 l = WeightedSums32(luma, rg, b);
-      const auto level = [&l](Vec offset) KORVANE_WIDE_TARGET {
+      const auto level = [&l](Vec offset) KORVANE_VECTOR_TARGET {
         return Pack16(Sar32<21>(Add32(l.first, offset)), Sar32<21>(Add32(l.second, offset)));
       };
       out[0] = level(offR);
@@ -189,10 +189,10 @@ struct TonedKernel {
 
 struct NaturalSepiaKernel {
   digits::Weights<4> red{1648361, 3225419, 792723}, green{1463812, 2877292, 704643}, blue{1140850, 2239758, 549453};
-  KORVANE_WIDE_TARGET NaturalSepiaKernel() {}
-  KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void Block(Vec& vr, Vec& vg, Vec& vb) const {
+  KORVANE_VECTOR_TARGET NaturalSepiaKernel() {}
+  KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE void Block(Vec& vr, Vec& vg, Vec& vb) const {
     using namespace digits;
-    ForHalves(vr, vg, vb, [this](Vec rg, Vec b, Vec* out) KORVANE_WIDE_TARGET {
+    ForHalves(vr, vg, vb, [this](Vec rg, Vec b, Vec* out) KORVANE_VECTOR_TARGET {
       const Offset<4>* none = nullptr;
       out[0] = Floor<4>(DigitSums(red, rg, b), none);
       out[1] = Floor<4>(DigitSums(green, rg, b), none);
@@ -204,16 +204,16 @@ struct NaturalSepiaKernel {
 // The grey level of GrayLevelInt tinted.
 struct MonoKernel {
   Vec keep[3], tint[3];  // 255 - m and 255 m per channel
-  KORVANE_WIDE_TARGET explicit MonoKernel(const Mono& m) {
+  KORVANE_VECTOR_TARGET explicit MonoKernel(const Mono& m) {
     const std::int32_t tints[3] = {m.m0, m.m1, m.m2};
     for (int c = 0; c < 3; ++c) {
       keep[c] = vec::Set16(255 - tints[c]);
       tint[c] = vec::Set16(255 * tints[c]);
     }
   }
-  KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void Block(Vec& vr, Vec& vg, Vec& vb) const {
+  KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE void Block(Vec& vr, Vec& vg, Vec& vb) const {
     using namespace digits;
-    ForHalves(vr, vg, vb, [this](Vec rg, Vec b, Vec* out) KORVANE_WIDE_TARGET {
+    ForHalves(vr, vg, vb, [this](Vec rg, Vec b, Vec* out) KORVANE_VECTOR_TARGET {
       const Vec y = GrayLevels16(rg, b);
       // 255 y + m (255 - y) = y (255 - m) + 255 m, at most 255 x 255.
       for (int c = 0; c < 3; ++c) out[c] = Shr16<8>(Add16(MulLow16(y, keep[c]), tint[c]));
@@ -225,21 +225,19 @@ struct MonoKernel {
 template <typename Kernel>
 struct Chunked : Kernel {
   using Kernel::Kernel;
-  KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void operator()(Planes& q) const {
+  KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE void operator()(Planes& q) const {
     digits::OverPlanes<kChunk>(q.r, q.g, q.b, static_cast<const Kernel&>(*this));
   }
 };
 
 template <typename Kernel, typename... Args>
-KORVANE_WIDE_TARGET void RunKernel(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
-                                   const Args&... args) {
+KORVANE_VECTOR_TARGET void RunKernel(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                                     const Args&... args) {
   const Chunked<Kernel> kernel(args...);
-  PlanarRowsWide(rows, width, height, kernel);
+  PlanarRowsVector(rows, width, height, kernel);
 }
-}  // namespace wide
+}  // namespace lanes
 #endif
-
-}  // namespace
 
 // Plain: each mode's pixel functor on chunks of planes (the negative on the
 // pixels as they lie), vectorized by the compiler for the baseline set.
@@ -261,12 +259,12 @@ void ColorModeRowsPlain(std::uint8_t* const* rows, std::uint32_t width, std::uin
   }
 }
 
-#ifdef KORVANE_WIDE_X86
-// Wide: the hand-written kernels on chunks of planes; the negative is the
+#ifdef KORVANE_VECTOR_X86
+// Vector: the hand-written kernels on chunks of planes; the negative is the
 // plain pixel loop compiled for AVX2.
-KORVANE_WIDE_TARGET void ColorModeRowsWide(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
-                                           std::int32_t mode, ColorRef monoColor) {
-  using namespace wide;
+KORVANE_VECTOR_TARGET void ColorModeRowsVector(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                                               std::int32_t mode, ColorRef monoColor) {
+  using namespace lanes;
   switch (mode) {
     case kColorFade1: return RunKernel<FadeKernel<1>>(rows, width, height);
     case kColorFade2: return RunKernel<FadeKernel<2>>(rows, width, height);
@@ -283,6 +281,16 @@ KORVANE_WIDE_TARGET void ColorModeRowsWide(std::uint8_t* const* rows, std::uint3
   }
 }
 #endif
+
+simd::Kernel<decltype(ColorModeRowsPlain)> ColorModeRows(
+    __FILE__,
+    {"colour modes: fades, sepias, mono, negative",
+     "pixel functors on chunks of planes, vectorized by the compiler; the negative a pixel loop",
+     "hand-written: byte shuffles split and join the planes, exact weighted sums by 6-bit digits in 16-bit "
+     "lanes; the negative the same pixel loop, compiled for AVX2"},
+    ColorModeRowsPlain, KORVANE_VECTOR_FORM(ColorModeRowsVector));
+
+}  // namespace
 
 void ApplyColorMode(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                     std::int32_t mode, ColorRef monoColor) {

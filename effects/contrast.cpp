@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "effects/contrast_map.h"
-#include "effects/ieee_double.h"
-#include "effects/kernel_paths.h"
-#include "effects/vector.h"
+#include "effects/simd/ieee_double.h"
+#include "effects/simd/kernels.h"
+#include "effects/simd/vector.h"
 
 namespace korvane {
+namespace {
 
 // A picture's darkest, brightest and mean level (luminance for colour).
 struct LevelStats {
@@ -17,11 +18,9 @@ struct LevelStats {
   double mean = 0;
 };
 
-namespace {
-
 // Grey pictures: every partial sum is an integer far below 2^53, so integer
 // row sums give the same doubles as adding the bytes one by one.
-LevelStats GrayStats(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height) {
+LevelStats GrayStatsPlain(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height) {
   unsigned lo = 255, hi = 0;
   double acc = 0;
   for (std::uint32_t y = height; y-- > 0;) {
@@ -73,7 +72,7 @@ void AddRowsOneByOne(std::uint8_t* const* rows, std::uint32_t count, std::uint32
 }
 
 
-#ifdef KORVANE_WIDE_X86
+#ifdef KORVANE_VECTOR_X86
 // The same sums with four rows side by side in the lanes of one register:
 // four pixels of each row become luminances (the same products and additions
 // as the tables give), a 4 x 4 transpose turns them into one register per
@@ -88,7 +87,7 @@ struct LumaWeights {
 // Each byte becomes a double without a conversion instruction: placed in the
 // low bits of 2^52's bit pattern, it is 2^52 + v, and subtracting 2^52
 // leaves v exactly.
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE vec::Doubles Channel4(vec::Vec bytes, int first) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE vec::Doubles Channel4(vec::Vec bytes, int first) {
   using namespace vec;
   const char a = static_cast<char>(first), b = static_cast<char>(first + 3);
   const char c = static_cast<char>(first + 6), d = static_cast<char>(first + 9);
@@ -99,7 +98,7 @@ KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE vec::Doubles Channel4(vec::Vec bytes, 
   return Sub(AsDoubles(bits), AsDoubles(magic));
 }
 
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE vec::Doubles LumaOf4(const std::uint8_t* px, const LumaWeights& w) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE vec::Doubles LumaOf4(const std::uint8_t* px, const LumaWeights& w) {
   using namespace vec;
   const Vec bytes = BothHalves(LoadUnaligned<128>(px - 4));
   const Doubles r = Mul(Channel4(bytes, 4), w.r);
@@ -114,8 +113,8 @@ struct RowLanes {
 };
 
 template <int kGroups>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void AddColumns(RowLanes<kGroups>& s,
-                                                          const vec::Doubles (&col)[kGroups][4], int count) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE void AddColumns(RowLanes<kGroups>& s, const vec::Doubles (&col)[kGroups][4],
+                                                            int count) {
   using namespace vec;
   for (int c = count; c-- > 0;)
     for (int k = 0; k < kGroups; ++k) {
@@ -128,8 +127,7 @@ KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void AddColumns(RowLanes<kGroups>& s,
 // Rows first[0], first[-1], ... (4 x kGroups of them, lane j of group k is
 // row first - 4k - j) summed from their last pixel to their first.
 template <int kGroups>
-KORVANE_WIDE_TARGET RowLanes<kGroups> SumRowLanes(std::uint8_t* const* rows, std::uint32_t top,
-                                                  std::uint32_t width) {
+KORVANE_VECTOR_TARGET RowLanes<kGroups> SumRowLanes(std::uint8_t* const* rows, std::uint32_t top, std::uint32_t width) {
   using namespace vec;
   static const LumaTables t;
   const LumaWeights w = {SetDouble(0.299), SetDouble(0.587), SetDouble(0.114)};
@@ -146,7 +144,7 @@ KORVANE_WIDE_TARGET RowLanes<kGroups> SumRowLanes(std::uint8_t* const* rows, std
   // before it); the pixels past the last block, and the first two, a column
   // at a time.
   const std::uint32_t blocks = width > 2 ? (width - 2) / 4 : 0;
-  const auto column = [&](std::uint32_t x) KORVANE_WIDE_TARGET {
+  const auto column = [&](std::uint32_t x) KORVANE_VECTOR_TARGET {
     Doubles col[kGroups][4];
     for (int k = 0; k < kGroups; ++k)
       col[k][0] = SetDoubles(t.Luma(p[k][0] + 3 * x), t.Luma(p[k][1] + 3 * x), t.Luma(p[k][2] + 3 * x),
@@ -175,8 +173,8 @@ KORVANE_WIDE_TARGET RowLanes<kGroups> SumRowLanes(std::uint8_t* const* rows, std
 }
 
 template <int kGroups>
-KORVANE_WIDE_TARGET void TakeRowLanes(const RowLanes<kGroups>& s, std::uint32_t width, double& lo, double& hi,
-                                      double& acc) {
+KORVANE_VECTOR_TARGET void TakeRowLanes(const RowLanes<kGroups>& s, std::uint32_t width, double& lo, double& hi,
+                                        double& acc) {
   for (int k = 0; k < kGroups; ++k) {
     alignas(32) double sum[4], l[4], h[4];
     vec::Store(sum, s.sum[k]);
@@ -191,8 +189,6 @@ KORVANE_WIDE_TARGET void TakeRowLanes(const RowLanes<kGroups>& s, std::uint32_t 
 }
 
 #endif
-
-}  // namespace
 
 void ColorLevelsPlain(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, LevelStats& out) {
   static const LumaTables t;
@@ -226,9 +222,9 @@ void ColorLevelsPlain(std::uint8_t* const* rows, std::uint32_t width, std::uint3
   out = {lo, hi, acc / height};
 }
 
-#ifdef KORVANE_WIDE_X86
-KORVANE_WIDE_TARGET void ColorLevelsWide(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
-                                         LevelStats& out) {
+#ifdef KORVANE_VECTOR_X86
+KORVANE_VECTOR_TARGET void ColorLevelsVector(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                                             LevelStats& out) {
   double lo = 1e9, hi = -1e9, acc = 0;
   std::uint32_t y = height;
   for (; y >= 8; y -= 8) TakeRowLanes(SumRowLanes<2>(rows, y - 1, width), width, lo, hi, acc);
@@ -238,7 +234,14 @@ KORVANE_WIDE_TARGET void ColorLevelsWide(std::uint8_t* const* rows, std::uint32_
 }
 #endif
 
-namespace {
+simd::Kernel<decltype(ColorLevelsPlain)> ColorLevels(
+    __FILE__,
+    {"contrast statistics, colour", "four rows side by side, one pixel at a time",
+     "hand-written: four rows in the lanes of double registers"},
+    ColorLevelsPlain, KORVANE_VECTOR_FORM(ColorLevelsVector));
+
+simd::Kernel<decltype(GrayStatsPlain)> GrayStats(__FILE__, {"contrast statistics, grey", "integer row sums", nullptr},
+                                                 GrayStatsPlain, nullptr);
 
 double LevelFactor(std::int32_t mode) {
   switch (mode) {

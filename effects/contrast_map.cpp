@@ -1,9 +1,9 @@
 #include "effects/contrast_map.h"
 
-#include "effects/ieee_double.h"
-#include "effects/kernel_paths.h"
-#include "effects/row_prefetch.h"
-#include "effects/vector.h"
+#include "effects/simd/ieee_double.h"
+#include "effects/simd/kernels.h"
+#include "effects/simd/row_prefetch.h"
+#include "effects/simd/vector.h"
 
 namespace korvane {
 namespace {
@@ -20,7 +20,7 @@ int FixedPointValue(int v, const FixedPointMap& f) {
   return r > 255 ? 255 : r;
 }
 
-#ifdef KORVANE_WIDE_X86
+#ifdef KORVANE_VECTOR_X86
 // The table is non-decreasing: sixteenths before `first` are all 0 and
 // those from `fullFrom` on all 255 (a comparison gives them).
 struct TableParts {
@@ -40,15 +40,15 @@ TableParts PartsOf(const std::uint8_t* map) {
 // 0), a shift, and a saturating pack (clamps at 255). Unpacking and packing
 // both work within 128-bit halves, so the bytes come back in their order.
 template <typename V>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE V FixedPointBytes(V v, V zero, V mul, V off, vec::Vec128 shift) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE V FixedPointBytes(V v, V zero, V mul, V off, vec::Vec128 shift) {
   using namespace vec;
   const V lo = Shr16(SubClamped16(MulHigh16(InterleaveLow8(zero, v), mul), off), shift);
   const V hi = Shr16(SubClamped16(MulHigh16(InterleaveHigh8(zero, v), mul), off), shift);
   return PackBytes(lo, hi);
 }
 
-KORVANE_WIDE_TARGET void MapRowsFixedPoint(std::uint8_t* const* rows, std::uint32_t height, std::size_t rowBytes,
-                                           const std::uint8_t* map, FixedPointMap f) {
+KORVANE_VECTOR_TARGET void MapRowsFixedPoint(std::uint8_t* const* rows, std::uint32_t height, std::size_t rowBytes,
+                                             const std::uint8_t* map, FixedPointMap f) {
   using namespace vec;
   const Vec128 mul = Set16<128>(f.multiplier), off = Set16<128>(f.offset);
   const Vec mul2 = Set16(f.multiplier), off2 = Set16(f.offset);
@@ -75,8 +75,8 @@ KORVANE_WIDE_TARGET void MapRowsFixedPoint(std::uint8_t* const* rows, std::uint3
 // The 256-byte table as 16 byte shuffles: for the k-th sixteenth, bytes
 // v - 16k in 0..15 become 0x70..0x7F after a saturating add (a shuffle uses
 // their low four bits), every other byte 0x80 or more (a shuffle gives 0).
-KORVANE_WIDE_TARGET void MapRowsShuffles(std::uint8_t* const* rows, std::uint32_t height, std::size_t rowBytes,
-                                         const std::uint8_t* map) {
+KORVANE_VECTOR_TARGET void MapRowsShuffles(std::uint8_t* const* rows, std::uint32_t height, std::size_t rowBytes,
+                                           const std::uint8_t* map) {
   using namespace vec;
   const TableParts t = PartsOf(map);
   Vec128 part[16];
@@ -148,6 +148,8 @@ FixedPointMap FixedPointMapOf(const std::uint8_t* map, double scale) {
   return best;
 }
 
+namespace {
+
 void MapContrastRowsPlain(std::uint8_t* const* rows, std::uint32_t height, std::size_t rowBytes,
                           const std::uint8_t* map, double) {
   for (std::uint32_t y = 0; y < height; ++y) {
@@ -156,15 +158,23 @@ void MapContrastRowsPlain(std::uint8_t* const* rows, std::uint32_t height, std::
   }
 }
 
-#ifdef KORVANE_WIDE_X86
+#ifdef KORVANE_VECTOR_X86
 // By arithmetic where a fixed-point form gives every entry, else by shuffles.
-KORVANE_WIDE_TARGET void MapContrastRowsWide(std::uint8_t* const* rows, std::uint32_t height, std::size_t rowBytes,
-                                             const std::uint8_t* map, double scale) {
+KORVANE_VECTOR_TARGET void MapContrastRowsVector(std::uint8_t* const* rows, std::uint32_t height, std::size_t rowBytes,
+                                                 const std::uint8_t* map, double scale) {
   const FixedPointMap f = FixedPointMapOf(map, scale);
   if (f.exact) return MapRowsFixedPoint(rows, height, rowBytes, map, f);
   MapRowsShuffles(rows, height, rowBytes, map);
 }
 #endif
+
+simd::Kernel<decltype(MapContrastRowsPlain)> MapContrastRows(
+    __FILE__,
+    {"contrast map", "256-entry table",
+     "hand-written: 16-bit fixed point where exact, else the table by byte shuffles"},
+    MapContrastRowsPlain, KORVANE_VECTOR_FORM(MapContrastRowsVector));
+
+}  // namespace
 
 void MapContrastBytes(std::uint8_t* const* rows, std::uint32_t height, std::size_t rowBytes,
                       const std::uint8_t* map, double scale) {

@@ -5,20 +5,20 @@
 #include <memory>
 #include <new>
 
-#include "effects/digit_sums.h"
+#include "effects/simd/digit_sums.h"
 #include "effects/gray_level.h"
-#include "effects/kernel_paths.h"
-#include "effects/planar_chunks.h"
+#include "effects/row_copy.h"
+#include "effects/simd/kernels.h"
+#include "effects/simd/planar_chunks.h"
 #include "effects/rank_filter.h"
 
 namespace korvane {
+namespace {
 
 // A layer's colour, as the picture's bytes of one pixel.
 struct LayerPaint {
   std::uint8_t c[3];
 };
-
-namespace {
 
 constexpr std::uint8_t kGroupBits = 0xC0;  // four levels: 0, 64, 128, 192
 
@@ -77,19 +77,17 @@ KORVANE_ALWAYS_INLINE void GrayRows(std::uint8_t* const* rows, std::uint8_t* con
   }
 }
 
-}  // namespace
-
 void GrayPlanePlain(std::uint8_t* const* rows, std::uint8_t* const* g, std::uint32_t width, std::uint32_t height,
                     bool singleChannel, std::uint8_t group) {
   GrayRows(rows, g, width, height, singleChannel, group);
 }
 
-#ifdef KORVANE_WIDE_X86
+#ifdef KORVANE_VECTOR_X86
 // A colour picture's rows are split into planes a chunk at a time and their
 // grey levels computed in integer vector lanes; a grey picture's plane is
 // the plain source compiled for AVX2.
-KORVANE_WIDE_TARGET void GrayPlaneWide(std::uint8_t* const* rows, std::uint8_t* const* g, std::uint32_t width,
-                                       std::uint32_t height, bool singleChannel, std::uint8_t group) {
+KORVANE_VECTOR_TARGET void GrayPlaneVector(std::uint8_t* const* rows, std::uint8_t* const* g, std::uint32_t width,
+                                           std::uint32_t height, bool singleChannel, std::uint8_t group) {
   if (!singleChannel) {
     Planes q{};  // entries past a row's end are read, never stored
     alignas(32) std::uint8_t levels[kChunk];
@@ -98,7 +96,7 @@ KORVANE_WIDE_TARGET void GrayPlaneWide(std::uint8_t* const* rows, std::uint8_t* 
       const std::uint8_t* src = rows[y];
       for (std::size_t x = 0; x < width; x += kChunk) {
         const std::size_t n = width - x < kChunk ? width - x : kChunk;
-        SplitPixelsWide(src + 3 * x, n, q);
+        SplitPixelsVector(src + 3 * x, n, q);
         // A whole chunk goes straight into the plane, a row's last part through
         // `levels` (a copy call per chunk costs the 32-bit program more).
         std::uint8_t* out = n == kChunk ? g[y] + x : levels;
@@ -115,7 +113,11 @@ KORVANE_WIDE_TARGET void GrayPlaneWide(std::uint8_t* const* rows, std::uint8_t* 
 }
 #endif
 
-namespace {
+simd::Kernel<decltype(GrayPlanePlain)> GrayPlane(
+    __FILE__,
+    {"outline and shadow: grey plane", "spelled-out grey level per pixel",
+     "colour: hand-written (digit sums on planes); grey pictures: same source, compiled for AVX2"},
+    GrayPlanePlain, KORVANE_VECTOR_FORM(GrayPlaneVector));
 
 struct LayerOptions {
   bool grouping;
@@ -218,8 +220,6 @@ KORVANE_ALWAYS_INLINE void OutlineMaskRows(std::uint8_t* const* src, std::uint8_
   }
 }
 
-}  // namespace
-
 // One source, compiled for the baseline set and for AVX2.
 void OutlineMaskPlain(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
                       std::uint32_t height, std::uint32_t first, std::uint32_t count, std::int32_t level,
@@ -227,22 +227,24 @@ void OutlineMaskPlain(std::uint8_t* const* src, std::uint8_t* const* mask, std::
   OutlineMaskRows(src, mask, width, height, first, count, level, column);
 }
 
-#ifdef KORVANE_WIDE_X86
-KORVANE_WIDE_TARGET void OutlineMaskWide(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
-                                         std::uint32_t height, std::uint32_t first, std::uint32_t count,
-                                         std::int32_t level, std::uint16_t* column) {
+#ifdef KORVANE_VECTOR_X86
+KORVANE_VECTOR_TARGET void OutlineMaskVector(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
+                                             std::uint32_t height, std::uint32_t first, std::uint32_t count,
+                                             std::int32_t level, std::uint16_t* column) {
   OutlineMaskRows(src, mask, width, height, first, count, level, column);
 }
 #endif
 
-namespace {
+simd::Kernel<decltype(OutlineMaskPlain)> OutlineMask(
+    __FILE__, {"outline mask", "3 x 3 means", "same source, compiled for AVX2"}, OutlineMaskPlain,
+    KORVANE_VECTOR_FORM(OutlineMaskVector));
 
 // 0 where the source is below `level`, else 255. The comparison is made on
 // bytes (a level outside 1..255 gives the same mask as 0 or 256), which
 // vectorizes in sixteen or thirty-two lanes where an int comparison widens
 // every byte to four.
-void MakeShadowMask(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
-                    std::uint32_t count, std::int32_t level) {
+void MakeShadowMaskPlain(std::uint8_t* const* src, std::uint8_t* const* mask, std::uint32_t width,
+                         std::uint32_t count, std::int32_t level) {
   if (level <= 0 || level > 255) {
     for (std::uint32_t y = 0; y < count; ++y) std::memset(mask[y], level <= 0 ? 255 : 0, width);
     return;
@@ -254,6 +256,9 @@ void MakeShadowMask(std::uint8_t* const* src, std::uint8_t* const* mask, std::ui
     for (std::uint32_t x = 0; x < width; ++x) m[x] = static_cast<std::uint8_t>(s[x] < t ? 0 : 255);
   }
 }
+
+simd::Kernel<decltype(MakeShadowMaskPlain)> MakeShadowMask(
+    __FILE__, {"shadow mask", "byte comparisons, vectorized by the compiler", nullptr}, MakeShadowMaskPlain, nullptr);
 
 LayerPaint PaintOf(ColorRef color, bool singleChannel) {
   const auto r = static_cast<std::uint8_t>(color & 0xFF);
@@ -269,8 +274,8 @@ LayerPaint PaintOf(ColorRef color, bool singleChannel) {
 // Rows filled with one colour: a grey row at once, a colour row copied from
 // `pattern` (one row of the colour made beforehand) or, without it, pixel by
 // pixel.
-void FillRows(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t count, bool singleChannel,
-              LayerPaint p, const std::uint8_t* pattern) {
+void FillRowsPlain(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t count, bool singleChannel,
+                   LayerPaint p, const std::uint8_t* pattern) {
   for (std::uint32_t y = 0; y < count; ++y) {
     std::uint8_t* d = rows[y];
     if (singleChannel) {
@@ -286,6 +291,10 @@ void FillRows(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t coun
     }
   }
 }
+
+simd::Kernel<decltype(FillRowsPlain)> FillRows(
+    __FILE__, {"background fill", "`memset`, or copies of one row of the colour (the row copy)", nullptr},
+    FillRowsPlain, nullptr);
 
 KORVANE_ALWAYS_INLINE void PaintRows(std::uint8_t* const* rows, std::uint8_t* const* mask, std::uint32_t width,
                                      std::uint32_t height, bool singleChannel, LayerPaint p) {
@@ -309,8 +318,6 @@ KORVANE_ALWAYS_INLINE void PaintRows(std::uint8_t* const* rows, std::uint8_t* co
   }
 }
 
-}  // namespace
-
 // One source, compiled for the baseline set and for AVX2 (the paint copied
 // into the function, where the picture's bytes cannot alias it).
 void PaintLayerPlain(std::uint8_t* const* rows, std::uint8_t* const* mask, std::uint32_t width,
@@ -318,12 +325,18 @@ void PaintLayerPlain(std::uint8_t* const* rows, std::uint8_t* const* mask, std::
   PaintRows(rows, mask, width, height, singleChannel, paint);
 }
 
-#ifdef KORVANE_WIDE_X86
-KORVANE_WIDE_TARGET void PaintLayerWide(std::uint8_t* const* rows, std::uint8_t* const* mask, std::uint32_t width,
-                                        std::uint32_t height, bool singleChannel, const LayerPaint& paint) {
+#ifdef KORVANE_VECTOR_X86
+KORVANE_VECTOR_TARGET void PaintLayerVector(std::uint8_t* const* rows, std::uint8_t* const* mask, std::uint32_t width,
+                                            std::uint32_t height, bool singleChannel, const LayerPaint& paint) {
   PaintRows(rows, mask, width, height, singleChannel, paint);
 }
 #endif
+
+simd::Kernel<decltype(PaintLayerPlain)> PaintLayer(
+    __FILE__, {"layer paint", "masked fill", "same source, compiled for AVX2"}, PaintLayerPlain,
+    KORVANE_VECTOR_FORM(PaintLayerVector));
+
+}  // namespace
 
 // --- random colours --------------------------------------------------------------
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <new>
 
-#include "effects/kernel_paths.h"
-#ifdef KORVANE_WIDE_X86
-#include "effects/vector.h"
+#include "effects/simd/kernels.h"
+#ifdef KORVANE_VECTOR_X86
+#include "effects/simd/vector.h"
 #endif
 
 namespace korvane {
@@ -91,8 +91,6 @@ KORVANE_ALWAYS_INLINE void RankInteriorLoop(std::uint8_t* const* src, std::uint8
   }
 }
 
-}  // namespace
-
 // One source, compiled for the baseline set and for AVX2; the scratch rows
 // are the sorted columns' lows, middles and highs and the walk flags.
 void RankInteriorRowsPlain(std::uint8_t* const* src, std::uint8_t* const* dst, std::uint32_t width,
@@ -101,14 +99,12 @@ void RankInteriorRowsPlain(std::uint8_t* const* src, std::uint8_t* const* dst, s
                    FlagWords{});
 }
 
-#ifdef KORVANE_WIDE_X86
-namespace {
-
-// The wide form: 32 flags at a time, by their vector's mask (a call per row:
+#ifdef KORVANE_VECTOR_X86
+// The vector form: 32 flags at a time, by their vector's mask (a call per row:
 // the loop that calls it is compiled for the baseline set first).
 struct FlagVectors {
   template <typename Visit>
-  KORVANE_WIDE_TARGET void operator()(const std::uint8_t* flags, std::uint32_t width, Visit visit) const {
+  KORVANE_VECTOR_TARGET void operator()(const std::uint8_t* flags, std::uint32_t width, Visit visit) const {
     std::uint32_t x = 0;
     for (; x + 32 <= width; x += 32) {
       const vec::Vec unset = vec::Equal8(vec::LoadUnaligned(flags + x), vec::Zero());
@@ -119,14 +115,52 @@ struct FlagVectors {
   }
 };
 
-}  // namespace
-
-KORVANE_WIDE_TARGET void RankInteriorRowsWide(std::uint8_t* const* src, std::uint8_t* const* dst,
-                                              std::uint32_t width, std::uint32_t height, std::uint8_t* scratch) {
+KORVANE_VECTOR_TARGET void RankInteriorRowsVector(std::uint8_t* const* src, std::uint8_t* const* dst,
+                                                  std::uint32_t width, std::uint32_t height, std::uint8_t* scratch) {
   RankInteriorLoop(src, dst, width, height, scratch, scratch + width, scratch + 2 * width, scratch + 3 * width,
                    FlagVectors{});
 }
 #endif
+
+simd::Kernel<decltype(RankInteriorRowsPlain)> RankInteriorRows(
+    __FILE__,
+    {"rank filter, interior rows",
+     "sorted columns, medians; the windows to walk found a machine word of flags at a time",
+     "same source, compiled for AVX2; the windows to walk found 32 flags at a time by their vector mask"},
+    RankInteriorRowsPlain, KORVANE_VECTOR_FORM(RankInteriorRowsVector));
+
+// The border rows and columns: windows of 2 x 3 and 3 x 2 samples (a plane
+// of at least 2 x 2).
+void RankEdgesPlain(std::uint8_t* const* src, std::uint8_t* const* dst, std::uint32_t width, std::uint32_t height) {
+  const std::uint32_t w1 = width - 1, h1 = height - 1;
+  dst[0][0] = src[0][0];
+  dst[0][w1] = src[0][w1];
+  dst[h1][0] = src[h1][0];
+  dst[h1][w1] = src[h1][w1];
+  // Top and bottom rows: 2 x 3 blocks with the adjacent row.
+  for (int edge = 0; edge < 2; ++edge) {
+    const std::uint32_t y = edge == 0 ? 0 : h1, n = edge == 0 ? 1 : h1 - 1;
+    for (std::uint32_t x = 1; x < w1; ++x) {
+      const std::uint8_t w[6] = {src[y][x - 1], src[y][x], src[y][x + 1],
+                                 src[n][x - 1], src[n][x], src[n][x + 1]};
+      dst[y][x] = SelectOrKeep(w, 6, src[y][x]);
+    }
+  }
+  // Left and right columns: 3 x 2 blocks with the adjacent column.
+  for (int edge = 0; edge < 2; ++edge) {
+    const std::uint32_t x = edge == 0 ? 0 : w1, n = edge == 0 ? 1 : w1 - 1;
+    for (std::uint32_t y = 1; y < h1; ++y) {
+      const std::uint8_t w[6] = {src[y - 1][x], src[y][x], src[y + 1][x],
+                                 src[y - 1][n], src[y][n], src[y + 1][n]};
+      dst[y][x] = SelectOrKeep(w, 6, src[y][x]);
+    }
+  }
+}
+
+simd::Kernel<decltype(RankEdgesPlain)> RankEdges(__FILE__, {"rank filter, edges", "selection per window", nullptr},
+                                                 RankEdgesPlain, nullptr);
+
+}  // namespace
 
 // The walk over the window's histogram from both ends: the upper count T takes
 // bin 255 - t, the lower count B takes bin t only at steps where bin 255 - t is
@@ -174,37 +208,15 @@ void RankFilter(std::uint8_t* const* src, std::uint8_t* const* dst, std::uint32_
     for (std::uint32_t y = 0; y < height; ++y) std::memcpy(dst[y], src[y], width);
     return;
   }
-  const std::uint32_t w1 = width - 1, h1 = height - 1;
-  dst[0][0] = src[0][0];
-  dst[0][w1] = src[0][w1];
-  dst[h1][0] = src[h1][0];
-  dst[h1][w1] = src[h1][w1];
-  // Top and bottom rows: 2 x 3 blocks with the adjacent row.
-  for (int edge = 0; edge < 2; ++edge) {
-    const std::uint32_t y = edge == 0 ? 0 : h1, n = edge == 0 ? 1 : h1 - 1;
-    for (std::uint32_t x = 1; x < w1; ++x) {
-      const std::uint8_t w[6] = {src[y][x - 1], src[y][x], src[y][x + 1],
-                                 src[n][x - 1], src[n][x], src[n][x + 1]};
-      dst[y][x] = SelectOrKeep(w, 6, src[y][x]);
-    }
-  }
-  // Left and right columns: 3 x 2 blocks with the adjacent column.
-  for (int edge = 0; edge < 2; ++edge) {
-    const std::uint32_t x = edge == 0 ? 0 : w1, n = edge == 0 ? 1 : w1 - 1;
-    for (std::uint32_t y = 1; y < h1; ++y) {
-      const std::uint8_t w[6] = {src[y - 1][x], src[y][x], src[y + 1][x],
-                                 src[y - 1][n], src[y][n], src[y + 1][n]};
-      dst[y][x] = SelectOrKeep(w, 6, src[y][x]);
-    }
-  }
+  RankEdges(src, dst, width, height);
   if (height < 3 || width < 3) return;
   std::unique_ptr<std::uint8_t[]> sorted(new (std::nothrow) std::uint8_t[std::size_t{width} * 4]);
   if (sorted) {
     RankInteriorRows(src, dst, width, height, sorted.get());
     return;
   }
-  for (std::uint32_t y = 1; y < h1; ++y) {
-    for (std::uint32_t x = 1; x < w1; ++x) {
+  for (std::uint32_t y = 1; y + 1 < height; ++y) {
+    for (std::uint32_t x = 1; x + 1 < width; ++x) {
       const std::uint8_t w[9] = {src[y - 1][x - 1], src[y - 1][x], src[y - 1][x + 1],
                                  src[y][x - 1],     src[y][x],     src[y][x + 1],
                                  src[y + 1][x - 1], src[y + 1][x], src[y + 1][x + 1]};

@@ -6,9 +6,9 @@
 #include <memory>
 #include <new>
 
-#include "effects/ieee_double.h"
-#include "effects/kernel_paths.h"
-#include "effects/vector.h"
+#include "effects/simd/ieee_double.h"
+#include "effects/simd/kernels.h"
+#include "effects/simd/vector.h"
 
 namespace korvane {
 namespace {
@@ -142,11 +142,8 @@ ColorCache MakeCache(std::uint64_t pixels) {
   return c;
 }
 
-}  // namespace
-
 // One pixel: from the cache when its colour is there, else by the tables'
-// steps, and then kept (named outside this file: both forms of BoostRows
-// take it).
+// steps, and then kept.
 struct PixelBooster {
   const BoostTables* t;
   const ColorCache* cache;
@@ -190,13 +187,11 @@ struct PixelBooster {
   }
 };
 
-namespace {
-
-#ifdef KORVANE_WIDE_X86
+#ifdef KORVANE_VECTOR_X86
 // Four colours missing from the cache worked out side by side: the same
 // doubles as PixelBooster's steps, lane by lane, then picked and kept one by
 // one.
-KORVANE_WIDE_TARGET void BoostFourWide(std::uint8_t* const* px, const PixelBooster& one) {
+KORVANE_VECTOR_TARGET void BoostFourVector(std::uint8_t* const* px, const PixelBooster& one) {
   using namespace vec;
   const BoostTables& t = *one.t;
   const Vec128 key = SetInts(static_cast<int>(KeyOf(px[0])), static_cast<int>(KeyOf(px[1])),
@@ -243,10 +238,9 @@ KORVANE_WIDE_TARGET void BoostFourWide(std::uint8_t* const* px, const PixelBoost
 
 // Eight pixels at a time: their keys and cache slots by vector gathers, the
 // hits written at once; the colours not in the cache are gathered four at a
-// time for BoostFourWide. Stops where fewer than ten pixels are left (the
+// time for BoostFourVector. Stops where fewer than ten pixels are left (the
 // loads read four bytes past the eighth pixel) and finishes the waiting ones.
-KORVANE_WIDE_TARGET std::uint32_t BoostGroupsWide(std::uint8_t* row, std::uint32_t width,
-                                                  const PixelBooster& one) {
+KORVANE_VECTOR_TARGET std::uint32_t BoostGroupsVector(std::uint8_t* row, std::uint32_t width, const PixelBooster& one) {
   using namespace vec;
   const Vec pick = SetBytes(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
                             0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
@@ -282,7 +276,7 @@ KORVANE_WIDE_TARGET std::uint32_t BoostGroupsWide(std::uint8_t* row, std::uint32
     for (; missing != 0; missing &= missing - 1) {
       waiting[waitingCount++] = p + 3 * __builtin_ctz(missing);
       if (waitingCount == 4) {
-        BoostFourWide(waiting, one);
+        BoostFourVector(waiting, one);
         waitingCount = 0;
       }
     }
@@ -304,21 +298,28 @@ void BoostRowFrom(std::uint8_t* row, std::uint32_t x, std::uint32_t width, const
   for (; x < width; ++x) one(row + 3 * std::size_t{x});
 }
 
-}  // namespace
-
 void BoostRowsPlain(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, const PixelBooster& one) {
   for (std::uint32_t y = 0; y < height; ++y) BoostRowFrom(rows[y], 0, width, one);
 }
 
-#ifdef KORVANE_WIDE_X86
-KORVANE_WIDE_TARGET void BoostRowsWide(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
-                                       const PixelBooster& one) {
+#ifdef KORVANE_VECTOR_X86
+KORVANE_VECTOR_TARGET void BoostRowsVector(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                                           const PixelBooster& one) {
   for (std::uint32_t y = 0; y < height; ++y) {
-    const std::uint32_t x = one.cache->slots ? BoostGroupsWide(rows[y], width, one) : 0;
+    const std::uint32_t x = one.cache->slots ? BoostGroupsVector(rows[y], width, one) : 0;
     BoostRowFrom(rows[y], x, width, one);
   }
 }
 #endif
+
+simd::Kernel<decltype(BoostRowsPlain)> BoostRows(
+    __FILE__,
+    {"vivid 1-4", "colour cache and tables, one pixel at a time",
+     "hand-written: eight pixels' cache slots by gathers, the misses four at a time in doubles; the row's rest "
+     "plain"},
+    BoostRowsPlain, KORVANE_VECTOR_FORM(BoostRowsVector));
+
+}  // namespace
 
 void ApplySaturationBoost(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, int strength) {
   if (strength < 1 || strength > 4) return;

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "effects/ieee_double.h"
-#include "effects/kernel_paths.h"
-#include "effects/row_prefetch.h"
-#include "effects/vector.h"
+#include "effects/simd/ieee_double.h"
+#include "effects/simd/kernels.h"
+#include "effects/simd/row_prefetch.h"
+#include "effects/simd/vector.h"
 
 namespace korvane {
 namespace {
@@ -186,8 +186,6 @@ KORVANE_ALWAYS_INLINE std::uint8_t BlendByte(std::uint8_t p, std::uint8_t k, std
   return k == 255 ? p : (k == 0 ? c : m);
 }
 
-}  // namespace
-
 // Blends bytes [from, to) of a row. For colour pictures the plain form first
 // spreads the mask bytes to one per channel, so that the blend itself runs
 // over plain byte arrays (which the compiler turns into vector code).
@@ -195,8 +193,6 @@ struct BlendScratch {
   std::unique_ptr<std::uint8_t[]> weights;  // the mask, one byte per channel
   std::unique_ptr<std::uint8_t[]> colors;   // the colour, repeated along the row
 };
-
-namespace {
 
 // Mask bytes [from, to) of a row, each written three times from w[3 (x - base)].
 KORVANE_ALWAYS_INLINE void SpreadWeights(const std::uint8_t* h, std::uint32_t from, std::uint32_t to,
@@ -237,7 +233,7 @@ KORVANE_ALWAYS_INLINE void BlendSpans(std::uint8_t* const* rows, const VignetteM
   }
 }
 
-#ifdef KORVANE_WIDE_X86
+#ifdef KORVANE_VECTOR_X86
 // The row after the one being blended (the same row for the last), whose
 // first bytes are asked for from memory while this one ends.
 struct NextRow {
@@ -269,8 +265,8 @@ struct PairShuffles {
 // blended by the mask register m's (h, 255 - h) pairs: `pairs` are those
 // pairs, `pick` the two shuffles that give each byte its pixel's pair.
 template <typename V>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE V BlendedBytes(V v, const V (&pairs)[2], const V* pick, int t,
-                                                         V flip, V colSigned, V bias) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE V BlendedBytes(V v, const V (&pairs)[2], const V* pick, int t, V flip,
+                                                           V colSigned, V bias) {
   using namespace vec;
   const V vs = Xor(v, flip);
   const V wlo = ShuffleBytes(pairs[(2 * t) / 3], pick[2 * t]);
@@ -284,15 +280,15 @@ KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE V BlendedBytes(V v, const V (&pairs)[2
 // is 255 the picture's byte stays, where it is 0 the colour's byte is taken
 // exactly.
 template <typename V>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE V KeepOrTake(V out, V v, V m, V spread, V col, V ones, V zero) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE V KeepOrTake(V out, V v, V m, V spread, V col, V ones, V zero) {
   using namespace vec;
   const V k = ShuffleBytes(m, spread);
   out = Blend(out, v, Equal8(k, ones));
   return Blend(out, col, Equal8(k, zero));
 }
 
-KORVANE_WIDE_TARGET void BlendRgbSpanWide(std::uint8_t* px, const std::uint8_t* h, std::uint32_t from,
-                                          std::uint32_t to, const std::uint32_t* color, const NextRow& next) {
+KORVANE_VECTOR_TARGET void BlendRgbSpanVector(std::uint8_t* px, const std::uint8_t* h, std::uint32_t from,
+                                              std::uint32_t to, const std::uint32_t* color, const NextRow& next) {
   using namespace vec;
   static const PairShuffles shuffles;
   alignas(16) std::uint8_t pattern[48];
@@ -310,7 +306,7 @@ KORVANE_WIDE_TARGET void BlendRgbSpanWide(std::uint8_t* px, const std::uint8_t* 
   for (int u = 0; u < 6; ++u) pick[u] = Load<128>(shuffles.pick[u]);
   std::uint32_t x = from;
   // The same steps on two blocks of sixteen pixels at once, one in each
-  // half of the wide registers (the shuffles work within halves).
+  // half of the 256-bit registers (the shuffles work within halves).
   {
     const Vec flip2 = BothHalves(flip), ones2 = BothHalves(ones);
     const Vec zero2 = Zero(), bias2 = BothHalves(bias);
@@ -378,17 +374,15 @@ KORVANE_WIDE_TARGET void BlendRgbSpanWide(std::uint8_t* px, const std::uint8_t* 
 }
 #endif
 
-}  // namespace
-
 // Grey pictures: the plain span loop, compiled for the baseline set or for AVX2.
 void BlendGrayRowsPlain(std::uint8_t* const* rows, const VignetteMask& mask, const std::uint32_t* color,
                         BlendScratch& s) {
   BlendSpans<1>(rows, mask, color, s);
 }
 
-#ifdef KORVANE_WIDE_X86
-KORVANE_WIDE_TARGET void BlendGrayRowsWide(std::uint8_t* const* rows, const VignetteMask& mask,
-                                           const std::uint32_t* color, BlendScratch& s) {
+#ifdef KORVANE_VECTOR_X86
+KORVANE_VECTOR_TARGET void BlendGrayRowsVector(std::uint8_t* const* rows, const VignetteMask& mask,
+                                               const std::uint32_t* color, BlendScratch& s) {
   BlendSpans<1>(rows, mask, color, s);
 }
 #endif
@@ -399,21 +393,29 @@ void BlendRgbRowsPlain(std::uint8_t* const* rows, const VignetteMask& mask, cons
   BlendSpans<3>(rows, mask, color, s);
 }
 
-#ifdef KORVANE_WIDE_X86
-KORVANE_WIDE_TARGET void BlendRgbRowsWide(std::uint8_t* const* rows, const VignetteMask& mask,
-                                          const std::uint32_t* color, BlendScratch&) {
+#ifdef KORVANE_VECTOR_X86
+KORVANE_VECTOR_TARGET void BlendRgbRowsVector(std::uint8_t* const* rows, const VignetteMask& mask,
+                                              const std::uint32_t* color, BlendScratch&) {
   const std::uint32_t w = static_cast<std::uint32_t>(mask.width);
   for (std::int32_t y = 0; y < mask.height; ++y) {
     const std::uint8_t* h = mask.rows.rows()[y];
     const std::int32_t after = y + 1 < mask.height ? y + 1 : y;
     const NextRow next = {rows[after], mask.rows.rows()[after], w};
-    BlendRgbSpanWide(rows[y], h, 0, mask.keepBegin[y], color, next);
-    BlendRgbSpanWide(rows[y], h, mask.keepEnd[y], w, color, next);
+    BlendRgbSpanVector(rows[y], h, 0, mask.keepBegin[y], color, next);
+    BlendRgbSpanVector(rows[y], h, mask.keepEnd[y], w, color, next);
   }
 }
 #endif
 
-namespace {
+simd::Kernel<decltype(BlendGrayRowsPlain)> BlendGrayRows(
+    __FILE__, {"vignette blend, grey", "byte loop", "same source, compiled for AVX2"}, BlendGrayRowsPlain,
+    KORVANE_VECTOR_FORM(BlendGrayRowsVector));
+
+simd::Kernel<decltype(BlendRgbRowsPlain)> BlendRgbRows(
+    __FILE__,
+    {"vignette blend, colour", "weights spread per channel, byte loop",
+     "hand-written: one multiply-add of byte pairs per byte"},
+    BlendRgbRowsPlain, KORVANE_VECTOR_FORM(BlendRgbRowsVector));
 
 // The scratch rows the plain colour blend needs are made here, for both
 // forms: without memory for them the picture is left as it is.

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 
 #include "cli/options.h"
 #include "cli/run.h"
+#include "effects/simd/kernels.h"
 #include "history/history_file.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "settings/number_text.h"
 #include "support/jpeg_fixtures.h"
 #include "support/test_clock.h"
+#include "support/vector_forms_switch.h"
 
 namespace korvane {
 namespace {
@@ -200,7 +203,7 @@ TEST(CommandLineOptions, ValuesByNameLabelOrIndex) {
   for (std::vector<std::u16string> bad :
        {std::vector<std::u16string>{u"--scale", u"1/3"}, {u"--scale"}, {u"--rotate", u"6"},
         {u"--scale", u"0"}, {u"--scale", u"3"}, {u"--quality", u"3"}, {u"--quality", u"0"},
-        {u"--no-open=no"}, {u"--reset=false"}, {u"--help=yes"}, {u"--version=1"},
+        {u"--no-open=no"}, {u"--reset=false"}, {u"--help=yes"}, {u"--version=1"}, {u"--kernels=all"},
         {u"--vignette", u"white,round"}, {u"--outline-shadow", u"shadow-level=300"},
         {u"--mono-color", u"12345"}}) {
     cli::CliOptions bo;
@@ -240,10 +243,37 @@ TEST(CommandLineOptions, HelpNamesEveryOptionAndTheExitStatus) {
   for (const char16_t* option :
        {u"--folder", u"--scale", u"--color", u"--mono-color", u"--contrast", u"--blur", u"--rotate",
         u"--vignette", u"--quality", u"--effect", u"--outline-shadow", u"--view", u"--jobs", u"--reset",
-        u"--no-open", u"--help", u"--version", u"#RRGGBB", u"blue first", u"出力結果.txt", u"履歴.txt",
-        u"Exit status"})
+        u"--no-open", u"--help", u"--version", u"--kernels", u"KORVANE_PLAIN_KERNELS", u"#RRGGBB", u"blue first",
+        u"出力結果.txt", u"履歴.txt", u"Exit status"})
     EXPECT_TRUE(Has(help, option)) << "missing " << Utf16ToUtf8(option);
   EXPECT_EQ(cli::RunCommandLine({u"--help"}), cli::kAllConverted);
+}
+
+// --kernels: a heading, then a line for each kernel of the table that starts
+// with the form its callers reach and ends with why; with the vector forms
+// off, every line says plain.
+TEST(CommandLineOptions, KernelsListsEveryKernelAndTheFormThatRuns) {
+  for (bool vector : {true, false}) {
+    const testing::ScopedVectorForms forms(vector);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(cli::RunCommandLine({u"--kernels"}), cli::kAllConverted);
+    std::istringstream out(::testing::internal::GetCapturedStdout());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);) lines.push_back(line.substr(0, line.find('\r')));
+    const std::vector<simd::KernelState> kernels = simd::KernelStates();
+    ASSERT_EQ(lines.size(), kernels.size() + 1);
+    for (std::size_t i = 0; i < kernels.size(); ++i) {
+      const simd::KernelState& k = kernels[i];
+      const std::string& line = lines[i + 1];
+      const std::string form = k.form == simd::Form::kVector ? "vector " : "plain ";
+      const std::string why = simd::ReasonText(k.reason);
+      EXPECT_EQ(line.rfind(form, 0), 0u) << line;
+      EXPECT_TRUE(vector || form == "plain ") << line;
+      EXPECT_NE(line.find(std::string("  ") + k.text.name + "  "), std::string::npos) << line;
+      EXPECT_NE(line.find(std::string("  ") + k.file + "  "), std::string::npos) << line;
+      EXPECT_EQ(line.substr(line.size() - why.size()), why) << line;
+    }
+  }
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
-// The effects' baseline loops (used on processors without the wide
-// instruction set) give the same bytes as the wide ones.
+// The effects' plain forms (used on processors without the vector
+// instructions) give the same bytes as the vector ones.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "effects/blur.h"
 #include "effects/color_mode.h"
 #include "effects/contrast.h"
-#include "effects/kernel_paths.h"
 #include "effects/outline_shadow.h"
+#include "effects/simd/kernels.h"
 #include "effects/vignette.h"
 #include "support/picture.h"
-#include "support/wide_path_switch.h"
+#include "support/vector_forms_switch.h"
 
 namespace korvane {
 namespace {
@@ -34,32 +36,39 @@ Picture RunAll(Picture p, int variant) {
   return p;
 }
 
-TEST(WidePath, BaselineLoopsGiveTheSameBytes) {
+TEST(VectorForms, PlainFormsGiveTheSameBytes) {
   for (int variant = 0; variant < 30; ++variant)
     for (int ch : {1, 3}) {
       Picture p(37 + variant, 29 + 2 * variant, ch);
       p.FillPhotoLike(std::uint32_t(variant));
-      const auto run = [&](bool widePathAllowed) {
-        const testing::ScopedWidePath widePath(widePathAllowed);
+      const auto run = [&](bool vectorFormsAllowed) {
+        const testing::ScopedVectorForms forms(vectorFormsAllowed);
         return RunAll(p, variant);
       };
-      const Picture wide = run(true);
+      const Picture vector = run(true);
       const Picture plain = run(false);
-      ASSERT_TRUE(wide == plain) << "variant " << variant << " ch " << ch;
+      ASSERT_TRUE(vector == plain) << "variant " << variant << " ch " << ch;
     }
 }
 
 // The comparisons above only mean something if the switch really changes the
-// loops that run: off for its scope, back on after it where the processor
-// has the wide instructions.
-TEST(WidePath, SwitchTurnsTheWideFormsOffForItsScope) {
-  const bool wideHere = UseWide();
+// forms the callers reach: every kernel plain for its scope, each back to its
+// own form after it.
+TEST(VectorForms, SwitchRefillsTheTableForItsScope) {
+  const std::vector<simd::KernelState> before = simd::KernelStates();
   {
-    const testing::ScopedWidePath widePath(false);
-    EXPECT_FALSE(UseWide());
+    const testing::ScopedVectorForms forms(false);
+    for (const simd::KernelState& k : simd::KernelStates()) EXPECT_EQ(k.form, simd::Form::kPlain) << k.text.name;
   }
-  EXPECT_EQ(UseWide(), wideHere);
-  if (!wideHere) GTEST_SKIP() << "this processor runs the plain forms only";
+  const std::vector<simd::KernelState> after = simd::KernelStates();
+  ASSERT_EQ(after.size(), before.size());
+  int vectors = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].form, before[i].form) << after[i].text.name;
+    EXPECT_EQ(after[i].form, simd::FormOf(after[i].reason)) << after[i].text.name;
+    vectors += after[i].form == simd::Form::kVector;
+  }
+  if (vectors == 0) GTEST_SKIP() << "this processor runs the plain forms only";
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "settings/output_settings.h"
 #include "support/image_budget.h"
 #include "support/picture.h"
-#include "support/wide_path_switch.h"
+#include "support/vector_forms_switch.h"
 
 namespace korvane {
 namespace {
@@ -104,15 +104,15 @@ TEST(Blur, SmallPlanesAndUniformPicturesStayUnchanged) {
   }
   // 255 everywhere gives every sum its largest value, which the interior
   // loops keep in 16 bits.
-  for (bool wide : {false, true}) {
-    testing::ScopedWidePath path(wide);
+  for (bool vector : {false, true}) {
+    testing::ScopedVectorForms forms(vector);
     for (int value : {201, 255})
       for (int mode = 0; mode <= 6; ++mode) {
         Picture p(71, 19, 3);
         p.Fill(static_cast<std::uint8_t>(value));
         Blur(p, mode);
         for (auto& r : p.data)
-          for (auto v : r) ASSERT_EQ(v, value) << mode << " wide " << wide;
+          for (auto v : r) ASSERT_EQ(v, value) << mode << " vector " << vector;
       }
   }
 }
@@ -122,8 +122,8 @@ TEST(Blur, SmallPlanesAndUniformPicturesStayUnchanged) {
 TEST(Blur, MatchesTheReferenceOnSizesAroundEveryWindow) {
   auto sizes = testing::EdgeSizes();
   sizes.push_back({57, 41});
-  for (bool wide : {false, true}) {
-    testing::ScopedWidePath path(wide);
+  for (bool vector : {false, true}) {
+    testing::ScopedVectorForms forms(vector);
     std::uint32_t seed = 100;
     for (auto [w, h] : sizes)
       for (int ch : {1, 3})
@@ -133,7 +133,7 @@ TEST(Blur, MatchesTheReferenceOnSizesAroundEveryWindow) {
           Picture want = p;
           ReferenceBlur(want, mode);
           Blur(p, mode);
-          ASSERT_TRUE(p == want) << w << "x" << h << " ch " << ch << " mode " << mode << " wide " << wide;
+          ASSERT_TRUE(p == want) << w << "x" << h << " ch " << ch << " mode " << mode << " vector " << vector;
         }
   }
 }

@@ -6,8 +6,8 @@
 
 #include "effects/gray_level.h"
 #include "support/picture.h"
-#include "support/wide_path_switch.h"
-#include "effects/ieee_double.h"
+#include "support/vector_forms_switch.h"
+#include "effects/simd/ieee_double.h"
 
 namespace korvane {
 namespace {
@@ -144,31 +144,31 @@ TEST(ColorMode, EveryModeMatchesTheReferenceOnALatticeOfColours) {
   }
 }
 
-// Rows are worked on in chunks of pixels, sixteen at a time on the wide
-// path: widths around those steps, random colours, both paths.
+// Rows are worked on in chunks of pixels, sixteen at a time in the vector
+// form: widths around those steps, random colours, both forms.
 TEST(ColorMode, EveryModeMatchesTheReferenceAcrossChunkEdges) {
   const ColorRef mono = 0x20A0F0;
   for (int w : {1, 15, 16, 17, 31, 127, 128, 129, 143, 300})
-    for (bool wide : {true, false})
+    for (bool vector : {true, false})
       for (int mode = 1; mode <= 15; ++mode) {
         Picture p(w, 3, 3);
         p.FillRandom(static_cast<std::uint32_t>(w * 31 + mode));
         Picture got = p;
         {
-          const testing::ScopedWidePath widePath(wide);
+          const testing::ScopedVectorForms forms(vector);
           ApplyColorMode(got.Rows(), static_cast<std::uint32_t>(w), 3, mode, mono);
         }
         for (int y = 0; y < 3; ++y)
           for (int x = 0; x < w; ++x) {
             const Rgb want = Reference({p.Get(x, y, 0), p.Get(x, y, 1), p.Get(x, y, 2)}, mode, mono);
             ASSERT_TRUE(want.r == got.Get(x, y, 0) && want.g == got.Get(x, y, 1) && want.b == got.Get(x, y, 2))
-                << "width " << w << " mode " << mode << " wide " << wide << " x " << x;
+                << "width " << w << " mode " << mode << " vector " << vector << " x " << x;
           }
       }
 }
 
-// The wide path computes the integer modes by digits in 16-bit lanes: every
-// red and green level against blue levels at the digits' edges, both paths,
+// The vector form computes the integer modes by digits in 16-bit lanes: every
+// red and green level against blue levels at the digits' edges, both forms,
 // against the reference.
 TEST(ColorMode, IntegerModesMatchTheReferenceForEveryRedAndGreen) {
   const int blues[] = {0, 1, 63, 64, 127, 128, 191, 192, 254, 255};
@@ -180,20 +180,20 @@ TEST(ColorMode, IntegerModesMatchTheReferenceForEveryRedAndGreen) {
       p[1] = static_cast<std::uint8_t>(y % 256);
       p[2] = static_cast<std::uint8_t>(blues[y / 256]);
     }
-  for (bool wide : {true, false})
+  for (bool vector : {true, false})
     for (int mode = 5; mode <= 14; ++mode)
       for (ColorRef mono : {0x000000u, 0xFFFFFFu, 0x2080F0u}) {
         if (mode != 14 && mono != 0) continue;
         Picture got = src;
         {
-          const testing::ScopedWidePath widePath(wide);
+          const testing::ScopedVectorForms forms(vector);
           ApplyColorMode(got.Rows(), 256, static_cast<std::uint32_t>(src.height), mode, mono);
         }
         for (int y = 0; y < src.height; ++y)
           for (int x = 0; x < 256; ++x) {
             const Rgb want = Reference({src.Get(x, y, 0), src.Get(x, y, 1), src.Get(x, y, 2)}, mode, mono);
             ASSERT_TRUE(want.r == got.Get(x, y, 0) && want.g == got.Get(x, y, 1) && want.b == got.Get(x, y, 2))
-                << "mode " << mode << " wide " << wide << " at (" << x << "," << y % 256 << "," << blues[y / 256]
+                << "mode " << mode << " vector " << vector << " at (" << x << "," << y % 256 << "," << blues[y / 256]
                 << ")";
           }
       }

@@ -7,8 +7,8 @@
 
 #include "settings/output_settings.h"
 #include "support/picture.h"
-#include "support/wide_path_switch.h"
-#include "effects/ieee_double.h"
+#include "support/vector_forms_switch.h"
+#include "effects/simd/ieee_double.h"
 
 namespace korvane {
 namespace {
@@ -151,7 +151,7 @@ TEST(ContrastMap, FixedPointFormIsExactWheneverOffered) {
 TEST(ContrastMap, EveryFormGivesTheTable) {
   for (double low : {0.0, 17.25, 80.5})
     for (double high : {low + 3.5, low + 100.1, 255.0})
-      for (bool wide : {true, false}) {
+      for (bool vector : {true, false}) {
         const double scale = (high - low) / 255;
         std::uint8_t map[256];
         for (int v = 0; v < 256; ++v)
@@ -163,10 +163,10 @@ TEST(ContrastMap, EveryFormGivesTheTable) {
         for (auto& row : want.data)
           for (auto& v : row) v = map[v];
         {
-          const testing::ScopedWidePath widePath(wide);
+          const testing::ScopedVectorForms forms(vector);
           MapContrastBytes(p.Rows(), 3, static_cast<std::size_t>(p.width), map, scale);
         }
-        ASSERT_TRUE(p == want) << low << ".." << high << " wide " << wide;
+        ASSERT_TRUE(p == want) << low << ".." << high << " vector " << vector;
       }
 }
 

@@ -7,7 +7,7 @@
 #include "effects/gray_level.h"
 #include "support/image_budget.h"
 #include "support/picture.h"
-#include "support/wide_path_switch.h"
+#include "support/vector_forms_switch.h"
 
 namespace korvane {
 namespace {
@@ -133,11 +133,11 @@ TEST(RankFilter, MatchesTheDefinitionOnSizesAroundTheWindow) {
           for (auto& b : r) b = static_cast<std::uint8_t>(b & 1 ? 255 - (b & 0xC0) : (b & 0xC0));
       }
       const Picture want = ReferenceRank(src);
-      for (bool wide : {true, false}) {  // each form finds the windows to walk its own way
-        const testing::ScopedWidePath widePath(wide);
+      for (bool vector : {true, false}) {  // each form finds the windows to walk its own way
+        const testing::ScopedVectorForms forms(vector);
         Picture dst(w, h, 1);
         RankFilter(src.Rows(), dst.Rows(), std::uint32_t(w), std::uint32_t(h));
-        ASSERT_TRUE(dst == want) << w << "x" << h << " kind " << kind << " wide " << wide;
+        ASSERT_TRUE(dst == want) << w << "x" << h << " kind " << kind << " vector " << vector;
       }
     }
 }

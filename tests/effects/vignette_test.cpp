@@ -8,8 +8,8 @@
 
 #include "support/image_budget.h"
 #include "support/picture.h"
-#include "support/wide_path_switch.h"
-#include "effects/ieee_double.h"
+#include "support/vector_forms_switch.h"
+#include "effects/simd/ieee_double.h"
 
 namespace korvane {
 namespace {
@@ -167,19 +167,19 @@ TEST(Vignette, BlendDividesBy256AndGreyUsesItsOwnWeights) {
   }
 }
 
-// Random pixels through every shape's mask, on both paths, against the
+// Random pixels through every shape's mask, in both forms, against the
 // blend formula byte by byte (colour bytes 0 and 255 included).
 TEST(Vignette, BlendMatchesTheFormulaOnRandomPixels) {
   const ColorRef color = 0x00FF7F;
   const int rgb[3] = {0x7F, 0xFF, 0x00};
   for (auto [w, h] : {std::pair{17, 9}, {40, 33}, {97, 151}, {220, 220}})
     for (int shape = 0; shape <= 2; ++shape)
-      for (bool wide : {true, false}) {
+      for (bool vector : {true, false}) {
         Picture p(w, h, 3);
         p.FillRandom(std::uint32_t(w + shape));
         Picture got = p;
         {
-          const testing::ScopedWidePath widePath(wide);
+          const testing::ScopedVectorForms forms(vector);
           ApplyVignette(got.Rows(), std::uint32_t(w), std::uint32_t(h), false, color, shape, kThicknessMedium);
         }
         const Mask m = ReferenceMask(w, h, shape, kThicknessMedium);

@@ -40,6 +40,8 @@ cases = [
      ["effects -> pipeline", "effects/blur.cpp"]),
     ("an effect that reaches the OS layer", {**clean, "effects/x.cpp": '  #  include "platform/p.h"\n'}, 1,
      ["effects -> platform"]),
+    ("the vector layer reaching up into the effects", {**clean, "effects/simd/v.h": '#include "effects/e.h"\n'}, 1,
+     ["effects/simd -> effects", "effects/simd/v.h"]),
     ("a dialog that includes the main window", {**clean, "dialogs/d.cpp": '#include "app/main_window.h"\n'}, 1,
      ["dialogs -> app"]),
     ("a folder with no place in the table", {**clean, "gadgets/g.cpp": '#include "settings/s.h"\n'}, 1,

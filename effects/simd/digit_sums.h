@@ -7,16 +7,16 @@
 // the floor of the whole sum exactly. Twice as many pixels fit in a register
 // as with 32-bit arithmetic, and R and G are multiplied as one byte pair.
 //
-// 256-bit registers (effects/vector.h), in the 64-bit and the 32-bit build
+// 256-bit registers (vector.h), in the 64-bit and the 32-bit build
 // alike; their unpacks and packs work within 128-bit halves, so a pack of the
 // two unpacked halves gives the bytes back in their order.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/vector.h"
+#include "effects/simd/vector.h"
 
-#ifdef KORVANE_WIDE_X86
+#ifdef KORVANE_VECTOR_X86
 
 namespace korvane {
 namespace digits {
@@ -34,7 +34,7 @@ template <int kDigits>
 struct Weights {
   Vec pair[kDigits];  // (red digit, green digit) as a byte pair
   Vec blue[kDigits];
-  KORVANE_WIDE_TARGET Weights(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+  KORVANE_VECTOR_TARGET Weights(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
     for (int k = 0; k < kDigits; ++k) {
       const bool top = k == kDigits - 1;
       pair[k] = Set16(Digit(red, k, top) | (Digit(green, k, top) << 8));
@@ -47,7 +47,7 @@ struct Weights {
 template <int kDigits>
 struct Offset {
   Vec digit[kDigits];
-  KORVANE_WIDE_TARGET explicit Offset(std::uint32_t offset) {
+  KORVANE_VECTOR_TARGET explicit Offset(std::uint32_t offset) {
     for (int k = 0; k < kDigits; ++k) digit[k] = Set16(Digit(offset, k, k == kDigits - 1));
   }
 };
@@ -60,7 +60,7 @@ struct Sums {
 };
 
 template <int kDigits>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Sums<kDigits> DigitSums(const Weights<kDigits>& w, Vec rg, Vec b) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE Sums<kDigits> DigitSums(const Weights<kDigits>& w, Vec rg, Vec b) {
   Sums<kDigits> s;
   for (int k = 0; k < kDigits; ++k) s.d[k] = Add16(MulAddBytes(rg, w.pair[k]), MulLow16(b, w.blue[k]));
   return s;
@@ -68,7 +68,7 @@ KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Sums<kDigits> DigitSums(const Weights<
 
 // floor((sum + offset) / 2^(6 (kDigits - 1) + kLastShift)).
 template <int kLastShift, int kDigits>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Floor(const Sums<kDigits>& s, const Offset<kDigits>* offset) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE Vec Floor(const Sums<kDigits>& s, const Offset<kDigits>* offset) {
   Vec carry = Zero();
   for (int k = 0; k < kDigits - 1; ++k) {
     const Vec t = offset ? Add16(Add16(s.d[k], offset->digit[k]), carry) : Add16(s.d[k], carry);
@@ -84,7 +84,7 @@ KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec Floor(const Sums<kDigits>& s, cons
 template <int kCut>
 struct Weights32 {
   Vec highRG, highB, lowRG, lowB;
-  KORVANE_WIDE_TARGET Weights32(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
+  KORVANE_VECTOR_TARGET Weights32(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
       : highRG(Set32(static_cast<int>((red >> kCut) | ((green >> kCut) << 16)))),
         highB(Set32(static_cast<int>(blue >> kCut))),
         lowRG(Set32(static_cast<int>((red & ((1u << kCut) - 1)) | ((green & ((1u << kCut) - 1)) << 16)))),
@@ -98,14 +98,14 @@ struct Sum32 {
 };
 
 template <int kCut>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec WeightedSum32(const Weights32<kCut>& w, Vec rgPairs, Vec bPairs) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE Vec WeightedSum32(const Weights32<kCut>& w, Vec rgPairs, Vec bPairs) {
   const Vec high = Add32(MulAdd16(rgPairs, w.highRG), MulAdd16(bPairs, w.highB));
   return Add32(Shl32<kCut>(high), Add32(MulAdd16(rgPairs, w.lowRG), MulAdd16(bPairs, w.lowB)));
 }
 
 // rg: red in the low byte and green in the high byte of each 16-bit lane; b: blue.
 template <int kCut>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Sum32 WeightedSums32(const Weights32<kCut>& w, Vec rg, Vec b) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE Sum32 WeightedSums32(const Weights32<kCut>& w, Vec rg, Vec b) {
   const Vec zero = Zero();
   return {WeightedSum32(w, InterleaveLow8(rg, zero), InterleaveLow16(b, zero)),
           WeightedSum32(w, InterleaveHigh8(rg, zero), InterleaveHigh16(b, zero))};
@@ -114,7 +114,7 @@ KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Sum32 WeightedSums32(const Weights32<k
 // GrayLevel's byte in 32-bit lanes: the sums by the weights' high and low
 // parts (see GrayLevelInt), whose weights fit 16-bit multiplications as they
 // are. rgPairs: (red, green) as 16-bit pairs; bPairs: (blue, 0).
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec GrayLevels32(Vec rgPairs, Vec bPairs) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE Vec GrayLevels32(Vec rgPairs, Vec bPairs) {
   const Vec high = Add32(MulAdd16(rgPairs, Set32(2449 | (4808 << 16))), MulAdd16(bPairs, Set32(933)));
   const Vec low = Add32(MulAdd16(rgPairs, Set32(6684 | (11536 << 16))), MulAdd16(bPairs, Set32(14549)));
   return Sar32<13>(Add32(high, Sar32<14>(low)));
@@ -122,14 +122,14 @@ KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec GrayLevels32(Vec rgPairs, Vec bPai
 
 // The grey levels of one 16-bit half (rg: red in the low byte and green in
 // the high byte of each lane; b: blue), as 16-bit lanes in pixel order.
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec GrayLevels16(Vec rg, Vec b) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE Vec GrayLevels16(Vec rg, Vec b) {
   const Vec zero = Zero();
   return Pack16(GrayLevels32(InterleaveLow8(rg, zero), InterleaveLow16(b, zero)),
                 GrayLevels32(InterleaveHigh8(rg, zero), InterleaveHigh16(b, zero)));
 }
 
 // The grey levels of one register of pixels per channel, as bytes.
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec GrayLevelBytes(Vec r, Vec g, Vec b) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE Vec GrayLevelBytes(Vec r, Vec g, Vec b) {
   const Vec zero = Zero();
   return PackBytes(GrayLevels16(InterleaveLow8(r, g), InterleaveLow8(b, zero)),
                    GrayLevels16(InterleaveHigh8(r, g), InterleaveHigh8(b, zero)));
@@ -139,7 +139,7 @@ KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE Vec GrayLevelBytes(Vec r, Vec g, Vec b
 // the two halves whose bytes widen to 16 bits; out[0..2] are the new red,
 // green and blue lanes of the half.
 template <typename Half>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void ForHalves(Vec& r, Vec& g, Vec& b, const Half& half) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE void ForHalves(Vec& r, Vec& g, Vec& b, const Half& half) {
   const Vec zero = Zero();
   Vec lo[3], hi[3];
   half(InterleaveLow8(r, g), InterleaveLow8(b, zero), lo);
@@ -151,8 +151,8 @@ KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void ForHalves(Vec& r, Vec& g, Vec& b,
 
 // A kernel's Block(r, g, b) over a chunk of planes.
 template <std::size_t kCount, typename Kernel>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void OverPlanes(std::uint8_t* r, std::uint8_t* g, std::uint8_t* b,
-                                                          const Kernel& kernel) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE void OverPlanes(std::uint8_t* r, std::uint8_t* g, std::uint8_t* b,
+                                                            const Kernel& kernel) {
   for (std::size_t i = 0; i < kCount; i += kBytes) {
     Vec vr = Load(r + i), vg = Load(g + i), vb = Load(b + i);
     kernel.Block(vr, vg, vb);

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "effects/row_prefetch.h"
-#include "effects/vector.h"
+#include "effects/simd/row_prefetch.h"
+#include "effects/simd/vector.h"
 
 namespace korvane {
 
@@ -38,28 +38,28 @@ KORVANE_ALWAYS_INLINE void JoinPixels(std::uint8_t* p, std::size_t from, std::si
   }
 }
 
-#ifdef KORVANE_WIDE_X86
-// Two blocks of sixteen pixels at once, one in each half of the wide
+#ifdef KORVANE_VECTOR_X86
+// Two blocks of sixteen pixels at once, one in each half of the 256-bit
 // registers (shuffles work within halves): the halves of a plane register
 // are then 32 consecutive bytes of the plane.
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE vec::Vec LoadBlocks(const std::uint8_t* at) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE vec::Vec LoadBlocks(const std::uint8_t* at) {
   return vec::LoadHalves(at, at + 48);
 }
 
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE void StoreBlocks(std::uint8_t* at, vec::Vec v) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE void StoreBlocks(std::uint8_t* at, vec::Vec v) {
   vec::StoreHalves(at, at + 48, v);
 }
 
 // The bytes that shuffles sa, sb and sc pick from a, b and c (each picks
 // zeros where another one picks).
 template <typename V, typename S>
-KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE V Pick3(V a, V b, V c, S sa, S sb, S sc) {
+KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE V Pick3(V a, V b, V c, S sa, S sb, S sc) {
   using namespace vec;
   return Or(Or(ShuffleBytes(a, sa), ShuffleBytes(b, sb)), ShuffleBytes(c, sc));
 }
 
 // Sixteen pixels (48 bytes) at a time by byte shuffles; -1 picks a zero.
-KORVANE_WIDE_TARGET inline void SplitPixelsWide(const std::uint8_t* p, std::size_t n, Planes& q) {
+KORVANE_VECTOR_TARGET inline void SplitPixelsVector(const std::uint8_t* p, std::size_t n, Planes& q) {
   using namespace vec;
   const Vec ar = SetBytesBothHalves(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   const Vec br = SetBytesBothHalves(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
@@ -88,7 +88,7 @@ KORVANE_WIDE_TARGET inline void SplitPixelsWide(const std::uint8_t* p, std::size
   SplitPixels(p, i, n, q);
 }
 
-KORVANE_WIDE_TARGET inline void JoinPixelsWide(std::uint8_t* p, std::size_t n, const Planes& q) {
+KORVANE_VECTOR_TARGET inline void JoinPixelsVector(std::uint8_t* p, std::size_t n, const Planes& q) {
   using namespace vec;
   // Output bytes 0..15 take r0 g0 b0 r1 ... r5; 16..31 g5 b5 ... g10; 32..47 b10 ... b15.
   const Vec ra = SetBytesBothHalves(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5);
@@ -132,10 +132,10 @@ KORVANE_ALWAYS_INLINE void PlanarRows(std::uint8_t* const* rows, std::uint32_t w
   }
 }
 
-#ifdef KORVANE_WIDE_X86
+#ifdef KORVANE_VECTOR_X86
 template <typename Op>
-KORVANE_WIDE_TARGET void PlanarRowsWide(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
-                                        const Op& op) {
+KORVANE_VECTOR_TARGET void PlanarRowsVector(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+                                            const Op& op) {
   Planes q{};  // entries past a row's end are read, never stored
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* row = rows[y];
@@ -143,9 +143,9 @@ KORVANE_WIDE_TARGET void PlanarRowsWide(std::uint8_t* const* rows, std::uint32_t
     for (std::size_t x = 0; x < width; x += kChunk) {
       const std::size_t n = width - x < kChunk ? width - x : kChunk;
       PrefetchLines(AheadInRows(row, next, 3 * std::size_t{width}, 3 * x), 6);  // one chunk
-      SplitPixelsWide(row + 3 * x, n, q);
+      SplitPixelsVector(row + 3 * x, n, q);
       op(q);
-      JoinPixelsWide(row + 3 * x, n, q);
+      JoinPixelsVector(row + 3 * x, n, q);
     }
   }
 }

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "effects/kernel_paths.h"
+#include "effects/simd/target.h"
 
 namespace korvane {
 

@@ -1,8 +1,8 @@
-// The one vector layer: every instruction the wide kernels use, as small
-// inline functions named for what they do. Nothing else in effects/ names an
+// The wrappers: every instruction the vector forms use, as small inline
+// functions named for what they do. Nothing else in effects/ names an
 // intrinsic or a register type; a kernel reads as arithmetic on lanes.
 //
-// Three register types: Vec (256 bits of integers, the wide kernels' usual
+// Three register types: Vec (256 bits of integers, the vector forms' usual
 // unit), Vec128 (its 128-bit half, for tails and shuffle tables) and Doubles
 // (four doubles). Operations on integers come in both widths where a kernel
 // uses both, as overloads; those that make a register from memory or a value
@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-#include "effects/kernel_paths.h"
+#include "effects/simd/target.h"
 
-#ifdef KORVANE_WIDE_X86
+#ifdef KORVANE_VECTOR_X86
 #include <immintrin.h>
 
 namespace korvane {
@@ -26,7 +26,7 @@ using Vec = __m256i;
 using Vec128 = __m128i;
 using Doubles = __m256d;
 
-#define KORVANE_VEC KORVANE_WIDE_TARGET KORVANE_ALWAYS_INLINE
+#define KORVANE_VEC KORVANE_VECTOR_TARGET KORVANE_ALWAYS_INLINE
 
 // The register of kBits bits: Reg<256> is Vec, Reg<128> is Vec128.
 template <int kBits>
