@@ -49,7 +49,4 @@ struct EffectDescription {
 constexpr int kEffectCount = 5;
 extern const EffectDescription kEffects[kEffectCount];
 
-// Byte counts add up to at most UINT64_MAX, which no budget holds.
-inline std::uint64_t AddBytes(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
-
 }  // namespace korvane

@@ -49,6 +49,9 @@ class BudgetShare {
   std::uint64_t* outerLeft_ = nullptr;  // the share this one stands in for, if any
 };
 
+// Byte counts of pictures add up to at most UINT64_MAX, which no budget holds.
+inline std::uint64_t AddBytes(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
 // What Allocate takes from the budget for such a picture (saturating).
 std::uint64_t ImageRowsBytes(std::uint32_t width, std::uint32_t height, int bytesPerPixel);
 

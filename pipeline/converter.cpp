@@ -143,8 +143,6 @@ void ConvertFourComponentRows(std::uint8_t* const* rows, std::uint32_t width, st
   }
 }
 
-std::uint64_t AddSaturating(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
-
 // "%u x %u -> %u x %u" into `out` (64 units), without allocating.
 void FormatSizeText(char16_t* out, std::uint32_t w0, std::uint32_t h0, std::uint32_t w1,
                     std::uint32_t h1) {
@@ -213,10 +211,10 @@ bool ReadHeaderAndMetadata(Conversion& c) {
 // upright copy when the photo is turned a quarter, and the turned copy for
 // the encoder.
 std::uint64_t PictureBytes(const Conversion& c, std::uint64_t decoderBytes) {
-  std::uint64_t bytes = AddSaturating(decoderBytes, ImageRowsBytes(c.width, c.height, c.components));
-  if (OrientationSwapsSides(c.orientation)) bytes = AddSaturating(bytes, ImageRowsBytes(c.height, c.width, c.components));
+  std::uint64_t bytes = AddBytes(decoderBytes, ImageRowsBytes(c.width, c.height, c.components));
+  if (OrientationSwapsSides(c.orientation)) bytes = AddBytes(bytes, ImageRowsBytes(c.height, c.width, c.components));
   if (c.settings.rotation != kRotateNone)
-    bytes = AddSaturating(bytes, ImageRowsBytes(c.height, c.width, c.components));
+    bytes = AddBytes(bytes, ImageRowsBytes(c.height, c.width, c.components));
   return bytes;
 }
 
@@ -241,7 +239,7 @@ bool CheckLimitsAndTakeBudget(Conversion& c) {
   const std::uint32_t uprightWidth = quarterTurned ? c.height : c.width;
   const std::uint32_t uprightHeight = quarterTurned ? c.width : c.height;
   const auto peak = [&] {
-    return AddSaturating(PictureBytes(c, decoderBytes),
+    return AddBytes(PictureBytes(c, decoderBytes),
                          c.chain.ScratchBytes(uprightWidth, uprightHeight, c.singleChannel, c.settings));
   };
   if (!c.share.Take(peak(), false)) {
