@@ -487,7 +487,9 @@ nothing else of the metadata is written (no camera, location, dates or
 thumbnail).
 
 Exit status: 0 when every FILE was converted, 1 when some were not (or the
-batch was stopped), 2 when the batch could not start.
+batch was stopped), 2 when the batch could not start, 3 when the history file
+could not be written (read-only, a folder, a full disk: a line on standard
+error names it; the report tells how the FILEs went).
 )";
 }
 
