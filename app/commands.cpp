@@ -58,7 +58,7 @@ void SetView(bool compact) {
   NoteViewMode(compact);
   FitClientArea(appState.mainWindow);
   MarkView(compact);
-  WriteViewLetter(U16(AppFolder()), compact);
+  NoteHistoryWrite(WriteViewLetter(U16(AppFolder()), compact));
   UpdateTitleClock();
 }
 
@@ -126,7 +126,8 @@ bool HandleMenuCommand(HWND window, UINT id) {
       OptionsChanged();
       return true;
     case IDM_SAVE_OPTIONS:
-      PrependHistoryEntry(U16(AppFolder()), s, 0, 0, false, std::nullopt, platform::QueryLocalTime());
+      NoteHistoryWrite(
+          PrependHistoryEntry(U16(AppFolder()), s, 0, 0, false, std::nullopt, platform::QueryLocalTime()));
       return true;
     case IDM_OPTIONS_DIALOG:
       OutputOptionsDialog(DialogHostOver(window), s);

@@ -19,6 +19,7 @@ BatchLaunch BatchLaunchFrom(HWND owner) {
   launch.owner = owner;
   launch.settings = &appState.currentSettings;
   launch.programFolder = U16(AppFolder());
+  launch.historyNotWritten = [] { NoteHistoryWrite(false); };
   return launch;
 }
 

@@ -31,7 +31,7 @@ void OnCreate(HWND window) {
   const std::u16string folder = U16(AppFolder());
   LoadSavedOptions(folder, appState.currentSettings);
   OptionsChanged();
-  WriteViewLetter(folder, appState.currentSettings.compactView != 0);
+  NoteHistoryWrite(WriteViewLetter(folder, appState.currentSettings.compactView != 0));
   // Paths on the command line (a drop on the program's icon, "Send to"):
   // their batch runs before the window creation returns, with the saved
   // options already in force.
@@ -63,6 +63,20 @@ void OnDrop(HWND window, HDROP drop) {
 }  // namespace
 
 std::wstring AppFolder() { return Wide(platform::QueryAppFolder(U16(appState.commandArgs))); }
+
+void NoteHistoryWrite(bool written) {
+  // Every later write would find the same read-only file, folder or full
+  // disk: one message is enough.
+  static bool said = false;
+  if (written || said) return;
+  said = true;
+  const std::wstring path = Wide(HistoryFilePath(U16(AppFolder())));
+  const std::wstring text = L"履歴ファイルに書き込めませんでした"
+                            L"（読み取り専用、同じ名前のフォルダ、ディスクの空き不足など）。\n" +
+                            path + L"\n設定と処理の履歴は保存されていません。";
+  const HWND owner = IsWindow(appState.mainWindow) ? appState.mainWindow : nullptr;
+  platform::ShowErrorMessage(reinterpret_cast<platform::WindowHandle>(owner), U16(text));
+}
 
 void RedrawPreview() { InvalidateRect(appState.mainWindow, nullptr, TRUE); }
 

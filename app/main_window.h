@@ -17,5 +17,8 @@ void OptionsChanged();
 void UpdateTitleClock();
 // The program folder, asked for anew each time.
 std::wstring AppFolder();
+// After a write of the history file (the view letter, Save Options, a
+// batch's entry): when it failed, a message naming the file, once per run.
+void NoteHistoryWrite(bool written);
 
 }  // namespace korvane

@@ -130,9 +130,10 @@ void BatchWorker::RunSteps() {
   // after the last entry must not mark a complete batch as cancelled. A batch
   // that reached no entry logs an empty source line, so that its entry does
   // not read as a Save Options one ("設定保存").
-  PrependHistoryEntry(appFolder, settings_, out.successCount, static_cast<int>(out.count), out.aborted,
-                      out.sourceFolderText.value_or(std::u16string()), out.batchTime,
-                      [&] { return host_.CompactViewNow(settings_.compactView != 0); });
+  out.historyNotWritten =
+      !PrependHistoryEntry(appFolder, settings_, out.successCount, static_cast<int>(out.count), out.aborted,
+                           out.sourceFolderText.value_or(std::u16string()), out.batchTime,
+                           [&] { return host_.CompactViewNow(settings_.compactView != 0); });
   host_.OpenFolder(out.dstFolder);
   host_.Beep();
 }

@@ -76,6 +76,7 @@ struct BatchOutcome {
   std::u16string dstFolder;
   std::optional<std::u16string> sourceFolderText;  // folder of the first reached entry
   std::u16string failure;                          // the set-up failure message, if any
+  bool historyNotWritten = false;  // the batch's entry could not go into the history file: the host says so
 };
 
 class BatchWorker {

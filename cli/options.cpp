@@ -491,11 +491,15 @@ report and the history entry then say that the batch was stopped.
 Photos stand upright: a file whose EXIF orientation says it was stored
 sideways is turned before the effects, and --rotate turns the upright photo.
 A colour profile (ICC) is carried into the output when its colour model stays
-(not for --color grayscale on colour photos, nor for CMYK files); nothing else
-of the metadata is written (no camera, location, dates or thumbnail).
+(not for --color grayscale on colour photos, nor for CMYK files) and it is a
+whole profile of the output's colour space (RGB for colour, GRAY for grey);
+nothing else of the metadata is written (no camera, location, dates or
+thumbnail).
 
 Exit status: 0 when every FILE was converted, 1 when some were not (or the
-batch was stopped), 2 when the batch could not start.
+batch was stopped), 2 when the batch could not start, 3 when the history file
+could not be written (read-only, a folder, a full disk: a line on standard
+error names it; the report tells how the FILEs went).
 )";
 }
 

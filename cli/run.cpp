@@ -20,6 +20,14 @@ void OnInterrupt() {
   if (BatchWorker* worker = runningWorker.load()) worker->RequestCancel();
 }
 
+// Said once per run, whichever write found it out.
+void SayHistoryNotWritten(const std::u16string& folder) {
+  platform::WriteStderr(u"korvane-resize: cannot write the history file " +
+                        platform::DisplayPath(HistoryFilePath(folder)) +
+                        u" (read-only, a folder, or the disk is full?): the batch's entry and the options "
+                        u"are not saved\n");
+}
+
 int Fail(const std::u16string& message) {
   platform::WriteStderr(u"korvane-resize: " + message + u"\nTry 'korvane-resize --help'.\n");
   return kNotStarted;
@@ -60,7 +68,8 @@ int RunCommandLine(const std::vector<std::u16string>& args) {
   if (options.reset) settings.Reset();
   else LoadSavedOptions(folder, settings);
   for (const auto& change : options.changes) change(settings);
-  WriteViewLetter(folder, settings.compactView != 0);
+  bool historyWritten = WriteViewLetter(folder, settings.compactView != 0);
+  if (!historyWritten) SayHistoryNotWritten(folder);
 
   // The files as the shell would hand them over: full paths.
   std::vector<std::u16string> paths;
@@ -78,12 +87,15 @@ int RunCommandLine(const std::vector<std::u16string>& args) {
 
   const BatchOutcome& outcome = worker.Outcome();
   if (!outcome.started) return kNotStarted;
+  if (outcome.historyNotWritten && historyWritten) SayHistoryNotWritten(folder);
+  historyWritten = historyWritten && !outcome.historyNotWritten;
   std::u16string summary = u"Converted " + DecimalText(outcome.successCount) + u" of " +
                            DecimalText(outcome.count) + u" into " + platform::DisplayPath(outcome.dstFolder) + u"\n";
   if (outcome.aborted) summary += u"Stopped before the end: the report and the history entry say so.\n";
   platform::WriteStdout(summary);
   const bool all = !outcome.aborted && outcome.successCount >= 0 &&
                    static_cast<std::uint32_t>(outcome.successCount) == outcome.count;
+  if (!historyWritten) return kHistoryNotWritten;
   return all ? kAllConverted : kSomeFailed;
 }
 

@@ -1,8 +1,11 @@
 // The history file "履歴.txt" in the program folder: the log of batches
 // (newest first), the saved options (the newest entry) and the view mode
-// (the parity of its last character). UTF-16LE, CR LF. Every operation opens
-// the file sharing nothing and closes it before returning; failures are
-// silent, the operation skips what it cannot do.
+// (the parity of its last character). UTF-16LE, CR LF. Readers open the file
+// sharing nothing and close it before returning. Writers never change it in
+// place: the whole new content goes into a new file beside it, which then
+// takes its name, so the file is the old one or the new one, never a cut
+// one. An operation skips what it cannot do; the writers say whether they
+// could, and their callers tell the user.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +35,8 @@ using ViewModeSource = std::function<bool()>;
 // `settings.compactView`: a batch ending after a view change made while it
 // ran must not undo it. `sourceText` is the folder of the batch's first
 // item, or nothing for Save Options ("設定保存"). False when the entry could
-// not be written; the file is then as it was.
+// not be written (the file cannot be read or replaced: read-only, a folder,
+// a full disk); the file is then as it was.
 bool PrependHistoryEntry(std::u16string_view appFolder, const OutputSettings& settings,
                          int successCount, int totalCount, bool aborted,
                          const std::optional<std::u16string>& sourceText,
@@ -47,8 +51,9 @@ void LoadSavedOptions(std::u16string_view appFolder, OutputSettings& settings);
 void ReadViewMode(std::u16string_view appFolder, OutputSettings& settings);
 
 // Rewrites the file's last character from `compactView` (odd letter: compact),
-// creating the file with the welcome block when it does not exist.
-void WriteViewLetter(std::u16string_view appFolder, bool compactView);
+// creating the file with the welcome block when it does not exist. False, the
+// file as it was, when it could not be written.
+bool WriteViewLetter(std::u16string_view appFolder, bool compactView);
 
 // Six hexadecimal digits, most significant first; 0xFFFFFF for anything else.
 std::uint32_t ParseHexColor(std::u16string_view text);
@@ -56,11 +61,13 @@ std::uint32_t ParseHexColor(std::u16string_view text);
 // --- the pieces, for the writers and their tests ------------------------------
 
 // Every operation on the file holds this lock, so that the writes of a batch
-// finishing on its thread and those of the window never meet in one process.
+// finishing on its thread and those of the window never meet in one process;
+// writers also take the program folder's writer turn, which other processes
+// (the command-line tool) take too.
 std::unique_lock<std::mutex> LockHistoryFile();
-// Opens the file (for update: creating it when missing), retrying for a
-// moment while another holder keeps it to itself.
-platform::File OpenHistoryFile(std::u16string_view appFolder, bool forUpdate, bool* created);
+// Opens the file for reading, retrying for a moment while another holder
+// keeps it to itself.
+platform::File OpenHistoryFile(std::u16string_view appFolder);
 
 // The reading of LoadSavedOptions on the file's code units, without the
 // reset: fields that are found overwrite `settings`.

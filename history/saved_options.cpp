@@ -134,7 +134,7 @@ std::uint32_t ParseHexColor(std::u16string_view text) {
 void LoadSavedOptions(std::u16string_view appFolder, OutputSettings& settings) {
   settings.Reset();
   const auto lock = LockHistoryFile();
-  platform::File file = OpenHistoryFile(appFolder, false, nullptr);
+  platform::File file = OpenHistoryFile(appFolder);
   std::uint64_t size = 0;
   if (!file.IsOpen() || !file.Size(&size)) return;
   std::string bytes;
@@ -163,7 +163,7 @@ void ParseSavedOptions(std::u16string_view text, OutputSettings& settings) {
 
 void ReadViewMode(std::u16string_view appFolder, OutputSettings& settings) {
   const auto lock = LockHistoryFile();
-  platform::File file = OpenHistoryFile(appFolder, false, nullptr);
+  platform::File file = OpenHistoryFile(appFolder);
   std::uint64_t size = 0;
   if (!file.IsOpen() || !file.Size(&size) || size < 2) return;
   // Only the last whole code unit counts; a trailing odd byte is ignored.

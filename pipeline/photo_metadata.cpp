@@ -16,6 +16,19 @@ constexpr unsigned kWholeSegment = 0xFFFF;
 
 void IgnoreMessage(j_common_ptr, int) {}
 
+// The profile header: its length (big-endian) at 0, the data colour space at
+// 16, the signature "acsp" at 36, 128 bytes in all.
+constexpr unsigned kIccHeaderBytes = 128;
+
+bool IsProfileOfOutput(const JOCTET* data, unsigned length, int outputComponents) {
+  if (length < kIccHeaderBytes) return false;
+  const std::uint32_t declared = std::uint32_t{data[0]} << 24 | std::uint32_t{data[1]} << 16 |
+                                 std::uint32_t{data[2]} << 8 | data[3];
+  const char* space = outputComponents == 1 ? "GRAY" : outputComponents == 3 ? "RGB " : nullptr;
+  return declared == length && std::memcmp(data + 36, "acsp", 4) == 0 && space != nullptr &&
+         std::memcmp(data + 16, space, 4) == 0;
+}
+
 // Mirrors every row left to right where it lies.
 void MirrorRowsInPlace(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, int bytesPerPixel) {
   for (std::uint32_t y = 0; y < height; ++y) {
@@ -54,7 +67,7 @@ void IccProfile::Read(j_decompress_ptr decoder) {
   unsigned length = 0;
   const bool read = jpeg_read_icc_profile(decoder, &data, &length) != 0;
   err->emit_message = emit;
-  if (read && data != nullptr && length > 0) {
+  if (read && data != nullptr && IsProfileOfOutput(data, length, decoder->out_color_components)) {
     data_ = data;
     length_ = length;
   } else {

@@ -1,7 +1,8 @@
 // What a photo carries besides its pixels and the converter keeps: its EXIF
 // orientation (applied to the rows, so the output stands upright) and its
-// ICC colour profile (written into the output unchanged). Nothing else of
-// the source's metadata reaches the output.
+// ICC colour profile (written into the output unchanged when it is one of
+// the output's colour space). Nothing else of the source's metadata reaches
+// the output.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +28,13 @@ class IccProfile {
   IccProfile(const IccProfile&) = delete;
   IccProfile& operator=(const IccProfile&) = delete;
 
-  // After jpeg_read_header. A malformed profile (a chunk missing or twice,
-  // counts that disagree) is left out without a word: the file converts as
-  // one without a profile and its result line gets no warning.
+  // After jpeg_start_decompress. Only a whole ICC profile of the colour
+  // space the decoder puts out (RGB for colour, GRAY for grey) is kept. A
+  // malformed profile (a chunk missing or twice, counts that disagree, a
+  // header that is not a profile's or gives another length) or one of
+  // another colour space (grey, CMYK or Lab on colour, RGB on grey) is left
+  // out without a word: the file converts as one without a profile and its
+  // result line gets no warning.
   void Read(j_decompress_ptr decoder);
   // After jpeg_start_compress: writes the profile, if any.
   void Write(j_compress_ptr encoder) const;

@@ -56,8 +56,9 @@ File OpenOrCreateForUpdate(const std::u16string& path, bool* created);
 // another holder shares the file with nobody (worth a retry a moment later).
 bool OpenWasRefusedBySharing();
 bool DeleteFileAt(const std::u16string& path);
-// Gives file `from` the name `to`, replacing a file of that name; false, with
-// both left as they were, when it cannot be done.
+// Gives file `from` the name `to` in one step, replacing a file of that name
+// unless it is read-only; false, with both left as they were, when it cannot
+// be done.
 bool ReplaceFileWith(const std::u16string& from, const std::u16string& to);
 
 // Creates one folder; fails when anything of that name exists already.

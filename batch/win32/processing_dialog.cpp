@@ -61,8 +61,18 @@ struct RunningBatch {
   std::unique_ptr<ProcessingHost> host;
   std::unique_ptr<BatchWorker> worker;
   bool started = false;  // the worker's thread runs (or ran)
+  void (*historyNotWritten)() = nullptr;  // until the ended batch's entry has been looked at
 };
 RunningBatch running;
+
+// Once the batch has ended, on the interface thread: tells the launcher
+// when its history entry could not be written.
+void LookAtHistoryEntry() {
+  if (!running.worker || !running.worker->Done() || running.historyNotWritten == nullptr) return;
+  void (*const tell)() = running.historyNotWritten;
+  running.historyNotWritten = nullptr;
+  if (running.worker->Outcome().historyNotWritten) tell();
+}
 
 void CloseDialog(HWND dialog) {
   KillTimer(dialog, IDT_PROGRESS);
@@ -122,6 +132,7 @@ void WaitForRunningBatch() {
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
   running.worker->Wait();
+  LookAtHistoryEntry();
   running.worker.reset();
   running.host.reset();
   running.started = false;
@@ -133,9 +144,11 @@ void RunBatchWithProgress(const BatchLaunch& launch, DropList list) {
   running.host = std::make_unique<ProcessingHost>();
   running.host->owner = launch.owner;
   running.host->programFolder = launch.programFolder;
+  running.historyNotWritten = launch.historyNotWritten;
   running.worker =
       std::make_unique<BatchWorker>(std::move(list), *launch.settings, *running.host, DefaultBatchJobs());
   DialogBoxParamW(launch.instance, MAKEINTRESOURCEW(IDD_PROCESSING), launch.owner, ProcessingDialogProc, 0);
+  LookAtHistoryEntry();
 }
 
 }  // namespace korvane

@@ -16,12 +16,15 @@ struct BatchLaunch {
   HWND owner = nullptr;                      // owns the dialog and a set-up failure's message box
   const OutputSettings* settings = nullptr;  // copied as the batch starts
   std::u16string programFolder;              // where the output folder and the history file go
+  // Called on this thread once a batch has ended without its history entry.
+  void (*historyNotWritten)() = nullptr;
 };
 
 // Starts a batch for `list` behind the processing dialog and returns when
 // the dialog has closed. A cancelled batch may still be finishing its file
-// then; a batch still finishing from before is waited for first, so two
-// batches never run at once.
+// then (its history entry is looked at when it is waited for); a batch still
+// finishing from before is waited for first, so two batches never run at
+// once.
 void RunBatchWithProgress(const BatchLaunch& launch, DropList list);
 
 // The processing dialog while it is open, else null.

@@ -156,7 +156,15 @@ bool DeleteFileAt(const std::u16string& path) {
 }
 
 bool ReplaceFileWith(const std::u16string& from, const std::u16string& to) {
-  return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+  // A file nobody may write (Windows' read-only attribute, as Wine maps it)
+  // is not replaced either, as Windows refuses to.
+  const std::string target = NativePath(to);
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  return ::rename(NativePath(from).c_str(), target.c_str()) == 0;
 }
 
 }  // namespace korvane::platform

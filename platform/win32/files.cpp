@@ -125,7 +125,17 @@ PathAttributes QueryAttributes(const std::u16string& path) {
 bool DeleteFileAt(const std::u16string& path) { return DeleteFileW(NativePath(path).c_str()) != FALSE; }
 
 bool ReplaceFileWith(const std::u16string& from, const std::u16string& to) {
-  return MoveFileExW(NativePath(from).c_str(), NativePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  // A read-only file is not replaced: Windows refuses to, Wine must be told.
+  const std::wstring target = NativePath(to);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  // One rename on the volume, so a reader finds the old file or the new one;
+  // written through before it returns.
+  return MoveFileExW(NativePath(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+         FALSE;
 }
 
 }  // namespace korvane::platform

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include "effects/simd/kernels.h"
 #include "history/history_file.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "settings/number_text.h"
 #include "support/jpeg_fixtures.h"
@@ -103,6 +105,43 @@ TEST_F(CommandLineTest, ExitStatusTellsWhatHappened) {
   EXPECT_EQ(cli::RunCommandLine({u"--folder", fresh, u"--no-open", u"--jobs=16", sources.File(u"a.jpg")}),
             cli::kAllConverted);
   EXPECT_TRUE(testing::FileExists(Slashed(fresh + u"/2011_03_05_1432_10/a.jpg")));
+}
+
+// A history file that cannot be written (read-only, a folder in its place):
+// the batch still converts, one line on standard error names the file,
+// though the start and the batch's end both fail, and the exit status is the
+// history's own.
+TEST_F(CommandLineTest, AHistoryFileThatCannotBeWrittenIsSaidOnceWithItsOwnStatus) {
+  ScratchFolder sources;
+  ASSERT_TRUE(testing::WriteBytes(sources.File(u"a.jpg"), testing::MakeJpeg({})));
+  const std::u16string history = Slashed(HistoryFilePath(program.path()));
+  const std::filesystem::path file(history);
+  const auto write = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                     std::filesystem::perms::others_write;
+  for (bool folder : {false, true}) {
+    if (folder) {
+      std::filesystem::remove(file);
+      std::filesystem::create_directory(file);
+    } else {
+      ASSERT_TRUE(WriteViewLetter(program.path(), false));
+      std::filesystem::permissions(file, write, std::filesystem::perm_options::remove);
+    }
+    const std::vector<std::uint8_t> before = folder ? std::vector<std::uint8_t>() : testing::ReadBytes(history);
+    clockNow.second = folder ? 8 : 7;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({sources.File(u"a.jpg")}), cli::kHistoryNotWritten);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::size_t lines = 0;
+    for (std::size_t at = err.find("history file"); at != std::string::npos; at = err.find("history file", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 1u) << err;
+    EXPECT_NE(err.find(Utf16ToUtf8(platform::DisplayPath(HistoryFilePath(program.path())))), std::string::npos) << err;
+    EXPECT_TRUE(Has(Report(clockNow.second), u"\t64 x 48 -> 32 x 24\r\n"));
+    if (!folder) {
+      EXPECT_EQ(testing::ReadBytes(history), before);
+      std::filesystem::permissions(file, write, std::filesystem::perm_options::add);
+    }
+  }
 }
 
 // The clock of the machine, from :07 on: a script's loop calls the tool

@@ -271,7 +271,8 @@ def generate(folder, fixtures):
         f.write(profile)
     wide = cjpeg(ppm(41, 29, seed=9), "-icc", profile_file)
     c.add_reference("icc_profile.jpg", wide, 1, True, "colour profile")
-    c.add_reference("icc_profile_gray.jpg", cjpeg(gray_pgm, "-icc", profile_file), 1, True, "grey with a profile")
+    c.add_reference("icc_profile_gray.jpg", cjpeg(gray_pgm, "-icc", profile_file), 1, False,
+                    "grey with a colour (RGB) profile: dropped")
     c.add_reference("icc_and_exif_6.jpg", with_segments(wide, [(0xE1, exif_segment(6))]), 6, True,
                     "colour profile and EXIF orientation 6")
     c.add_reference("icc_in_three_chunks.jpg", with_segments(portrait, [(0xE2, p) for p in icc_chunks(profile, 7000)]),
@@ -282,6 +283,14 @@ def generate(folder, fixtures):
                          ("sequence_0", icc_chunks(profile, 7000, seqs=[0, 1, 2]))):
         c.add_reference("icc_%s.jpg" % name, with_segments(portrait, [(0xE2, p) for p in chunks]), 1, False,
                         "malformed colour profile: " + name.replace("_", " "))
+    # Whole chunks, but no profile of the output's colour space.
+    spoiled = {"one_byte": profile[:1], "cut_header": profile[:127], "size_not_length": profile + bytes(4),
+               "gray_on_colour": profile[:16] + b"GRAY" + profile[20:],
+               "cmyk_on_colour": profile[:16] + b"CMYK" + profile[20:],
+               "no_signature": profile[:36] + b"xxxx" + profile[40:]}
+    for name, bad in spoiled.items():
+        c.add_reference("icc_%s.jpg" % name, with_segments(portrait, [(0xE2, p) for p in icc_chunks(bad, 7000)]),
+                        1, False, "not a colour profile of the output: " + name.replace("_", " "))
     c.add("bomb_exif_markers.jpg", with_segments(baseline, [(0xE1, exif_segment(3) + bytes(65000))] * 64),
           ("converted",), "64 EXIF blocks of 64 KB")
 

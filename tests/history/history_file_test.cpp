@@ -1,9 +1,12 @@
 #include "history/history_file.h"
 #include "platform/clock.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/threads.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include "support/jpeg_fixtures.h"
 #include "support/test_clock.h"
@@ -85,20 +88,6 @@ TEST_F(HistoryFileTest, MissingFileKeepsTheEntryWholeWithTheLetterAfterIt) {
   ASSERT_TRUE(PrependHistoryEntry(scratch.path(), s, 0, 0, false, std::nullopt, {2011, 3, 5, 0, 0, 0}));
   EXPECT_EQ(Read(), u"\xFEFF" u"2011/03/05 00:00:00\r\n" + std::u16string(kDefaultsEntry) + u"A");
   EXPECT_EQ(Loaded().scale, 1);
-}
-
-TEST_F(HistoryFileTest, AWriteThatFailsHalfWayLeavesTheLogAsItWas) {
-  WriteViewLetter(scratch.path(), false);
-  SaveOptions(OutputSettings{}, {2011, 3, 5, 14, 40, 1});
-  const std::u16string before = Read();
-  OutputSettings s;
-  s.scale = 3;
-  const bool written = [&] {
-    const testing::ScopedWriteFailure fail(1);  // the new entry goes in, the old content does not
-    return PrependHistoryEntry(scratch.path(), s, 0, 0, false, std::nullopt, {2012, 1, 1, 0, 0, 0});
-  }();
-  EXPECT_FALSE(written);
-  EXPECT_EQ(Read(), before);
 }
 
 TEST_F(HistoryFileTest, CancelledBatchEntryHasTheCancelLineAndStillReadsBack) {
@@ -288,20 +277,26 @@ TEST_F(HistoryFileTest, SwitchingViewChangesOnlyTheLastCharacter) {
   EXPECT_EQ(ViewLetter(true, 1), u'C');
 }
 
-// A write that finds the file held by another holder (a batch finishing on
-// its thread, an editor) waits a moment for it rather than dropping the
-// entry; within the process the writes take turns.
+// A write that finds another program's writer under way (the command-line
+// tool), or the file held by another holder (an editor, on Windows), waits a
+// moment for it rather than dropping the entry; within the process the
+// writes take turns.
 TEST_F(HistoryFileTest, WritesWaitBrieflyForAHolderAndTakeTurns) {
   WriteViewLetter(scratch.path(), false);
-  bool created = false;
-  platform::File holder = platform::OpenOrCreateForUpdate(HistoryFilePath(scratch.path()), &created);
-  ASSERT_TRUE(holder.IsOpen());
+  std::atomic<int> holding{0};  // 1: held, -1: could not be had
   platform::Thread release;
   ASSERT_TRUE(release.Start([&] {
+    const platform::WriterTurn turn = platform::TakeWriterTurn(scratch.path(), 0);
+    bool created = false;
+    const platform::File holder = platform::OpenOrCreateForUpdate(HistoryFilePath(scratch.path()), &created);
+    holding = turn.IsHeld() && holder.IsOpen() ? 1 : -1;
     platform::SleepMilliseconds(300);
-    holder.Close();
   }));
+  while (holding == 0) platform::SleepMilliseconds(1);
+  ASSERT_EQ(holding, 1);
+  const std::uint32_t start = platform::QueryTickCount();
   SaveOptions(OutputSettings{}, {2011, 1, 1, 0, 0, 0});
+  EXPECT_GE(platform::QueryTickCount() - start, 200u);  // it waited
   release.Join();
   EXPECT_NE(Read().find(kDefaultsEntry), std::u16string::npos);
 

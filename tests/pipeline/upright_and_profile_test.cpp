@@ -290,22 +290,34 @@ TEST_F(UprightAndProfileTest, AQuarterTurnCostsOnePictureMoreAtMost) {
   }
 }
 
-// A profile bigger than one segment holds, so it comes in three chunks.
-std::string LongProfile() {
-  std::string p(150000, '\0');
-  for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<char>(i * 7 + i / 251);
+// A well-formed profile of colour space `space` ("RGB ", "GRAY", ...): its
+// header gives its length, the space and the signature. At the default
+// length it takes three chunks.
+std::string Profile(const char* space, std::size_t bytes = 150000) {
+  std::string p(bytes, '\0');
+  for (std::size_t i = 128; i < p.size(); ++i) p[i] = static_cast<char>(i * 7 + i / 251);
+  for (int b = 0; b < 4; ++b) p[b] = static_cast<char>(bytes >> (24 - 8 * b));
+  p.replace(16, 4, space);
+  p.replace(36, 4, "acsp");
   return p;
 }
 
-TEST_F(UprightAndProfileTest, ProfileIsCarriedWhenTheColourModelStays) {
-  const std::string profile = LongProfile();
-  struct Case { const char* what; J_COLOR_SPACE input; int colorMode; bool kept; };
+TEST_F(UprightAndProfileTest, ProfileIsCarriedOnlyWhenItIsOfTheOutputsColourSpace) {
+  struct Case { const char* what; J_COLOR_SPACE input; int colorMode; const char* space; bool kept; };
   const Case cases[] = {
-      {"colour", JCS_RGB, kColorOriginal, true},       {"colour, sepia", JCS_RGB, kColorSepia1, true},
-      {"colour to grey", JCS_RGB, kColorGrayscale, false}, {"grey", JCS_GRAYSCALE, kColorOriginal, true},
-      {"grey, grey mode", JCS_GRAYSCALE, kColorGrayscale, true}, {"CMYK", JCS_CMYK, kColorOriginal, false},
+      {"colour", JCS_RGB, kColorOriginal, "RGB ", true},
+      {"colour, sepia", JCS_RGB, kColorSepia1, "RGB ", true},
+      {"grey", JCS_GRAYSCALE, kColorOriginal, "GRAY", true},
+      {"grey, grey mode", JCS_GRAYSCALE, kColorGrayscale, "GRAY", true},
+      {"colour to grey", JCS_RGB, kColorGrayscale, "RGB ", false},
+      {"CMYK", JCS_CMYK, kColorOriginal, "CMYK", false},
+      {"grey profile on colour", JCS_RGB, kColorOriginal, "GRAY", false},
+      {"CMYK profile on colour", JCS_RGB, kColorOriginal, "CMYK", false},
+      {"Lab profile on colour", JCS_RGB, kColorOriginal, "Lab ", false},
+      {"colour profile on grey", JCS_GRAYSCALE, kColorOriginal, "RGB ", false},
   };
   for (const Case& c : cases) {
+    const std::string profile = Profile(c.space);
     FixtureOptions o;
     o.input = c.input;
     o.markers = MakeIccChunks(profile, 65519);
@@ -322,7 +334,8 @@ TEST_F(UprightAndProfileTest, ProfileIsCarriedWhenTheColourModelStays) {
 }
 
 TEST_F(UprightAndProfileTest, MalformedProfileIsDroppedWithoutAWarning) {
-  const auto good = MakeIccChunks(LongProfile(), 65519);
+  const std::string profile = Profile("RGB ");
+  const auto good = MakeIccChunks(profile, 65519);
   auto missing = good;
   missing.erase(missing.begin() + 1);
   auto twice = good;
@@ -331,10 +344,18 @@ TEST_F(UprightAndProfileTest, MalformedProfileIsDroppedWithoutAWarning) {
   disagree[2].second[13] = 4;
   auto zero = good;
   zero[0].second[12] = 0;
+  std::string unsigned_ = profile;
+  unsigned_.replace(36, 4, "xxxx");
   FixtureOptions o;
   std::string plainText;
   const std::vector<std::uint8_t> plain = Convert(u"p.jpg", MakeJpeg(o), OutputSettings{}, &plainText);
-  for (const auto& chunks : {missing, twice, disagree, zero}) {
+  // Chunks that do not make one profile, then whole chunks of what is no
+  // profile: 1 byte, a cut header, a profile cut short of the length its
+  // header gives, one longer than it, one without the signature.
+  for (const auto& chunks :
+       {missing, twice, disagree, zero, MakeIccChunks(profile.substr(0, 1), 65519),
+        MakeIccChunks(profile.substr(0, 127), 65519), MakeIccChunks(profile.substr(0, 70000), 65519),
+        MakeIccChunks(profile + "more", 65519), MakeIccChunks(unsigned_, 65519)}) {
     o.markers = chunks;
     std::string text;
     EXPECT_TRUE(Convert(u"b.jpg", MakeJpeg(o), OutputSettings{}, &text) == plain);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hand_over.h"
 #include "batch/batch_worker.h"
 #include "batch/win32/processing_dialog.h"
 #include "history/history_file.h"
@@ -199,6 +200,33 @@ TEST_F(DropTest, ADropWhileACancelledBatchFinishesWaitsForIt) {
   }
   EXPECT_EQ(cancelled, 1);
   EXPECT_EQ(whole, 1);
+}
+
+// A batch whose entry cannot go into the history file (here a read-only
+// one) tells its launcher once it has ended, on the interface thread; a
+// batch whose entry went in does not.
+int historyNotWrittenCalls = 0;
+DWORD historyNotWrittenThread = 0;
+
+TEST_F(DropTest, ABatchWithoutItsHistoryEntryTellsItsLauncher) {
+  const ScopedClock ticking(TickingClock);
+  ASSERT_NE(Open(), nullptr);
+  BatchLaunch launch = BatchLaunchFrom(window_);
+  launch.historyNotWritten = [] {
+    ++historyNotWrittenCalls;
+    historyNotWrittenThread = GetCurrentThreadId();
+  };
+  RunBatchWithProgress(launch, DropList::FromPaths({Jpeg(u"a.jpg")}));
+  WaitForRunningBatch();
+  EXPECT_EQ(historyNotWrittenCalls, 0);
+  const std::wstring history = Wide(HistoryFilePath(folder()));
+  ASSERT_TRUE(SetFileAttributesW(history.c_str(), FILE_ATTRIBUTE_READONLY));
+  RunBatchWithProgress(launch, DropList::FromPaths({Jpeg(u"b.jpg")}));
+  WaitForRunningBatch();
+  SetFileAttributesW(history.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(historyNotWrittenCalls, 1);
+  EXPECT_EQ(historyNotWrittenThread, GetCurrentThreadId());
+  EXPECT_EQ(OutputFolders(folder()).size(), 2u);
 }
 
 // After "中断" the window works again while the worker finishes its file: a

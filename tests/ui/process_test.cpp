@@ -11,6 +11,7 @@
 #include "history/history_file.h"
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "resource_ids.h"
 #include "support/jpeg_fixtures.h"
 
 namespace korvane::testing {
@@ -63,6 +64,16 @@ std::wstring StaticTexts(HWND window) {
 HWND WaitForWindow(DWORD ms) {
   for (DWORD waited = 0; waited < ms; waited += 50) {
     if (HWND w = FindWindowW(kClass.c_str(), nullptr)) return w;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+// The program's error message box, once it shows (or null).
+HWND ErrorBox() { return FindWindowW(L"#32770", L"Error"); }
+HWND WaitForErrorBox(DWORD ms) {
+  for (DWORD waited = 0; waited < ms; waited += 50) {
+    if (HWND box = ErrorBox()) return box;
     Sleep(50);
   }
   return nullptr;
@@ -155,11 +166,7 @@ TEST_F(ProgramTest, AnOutputFolderThatCannotBeMadeFailsTheBatchWithAMessageOnly)
   Process p;
   Start(p, L"\"" + exe_ + L"\" \"" + Wide(src_) + L"\\a.jpg\"", Wide(scratch_.path()));
   ASSERT_TRUE(p.ok);
-  HWND box = nullptr;
-  for (int i = 0; i < 600 && box == nullptr; ++i) {
-    box = FindWindowW(L"#32770", L"Error");
-    if (box == nullptr) Sleep(50);
-  }
+  HWND box = WaitForErrorBox(30000);
   ASSERT_NE(box, nullptr);
   EXPECT_NE(StaticTexts(box).find(L"Fail to create a new folder."), std::wstring::npos);
   PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -170,6 +177,39 @@ TEST_F(ProgramTest, AnOutputFolderThatCannotBeMadeFailsTheBatchWithAMessageOnly)
   EXPECT_EQ(history.find(u"画像数"), std::u16string::npos);  // no entry
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(p.Wait(20000), 0u);
+}
+
+// A history file that cannot be written (here a read-only one): one message
+// names it, at the start, though the first batch's entry and a Save Options
+// then fail too; the program runs on and leaves the file as it was.
+TEST_F(ProgramTest, AHistoryFileThatCannotBeWrittenIsSaidOncePerRun) {
+  const std::u16string history = HistoryFilePath(scratch_.path());
+  ASSERT_TRUE(
+      PrependHistoryEntry(scratch_.path(), OutputSettings{}, 0, 0, false, std::nullopt, platform::QueryLocalTime()));
+  ASSERT_TRUE(SetFileAttributesW(Wide(history).c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::vector<std::uint8_t> before = ReadBytes(history);
+  Process p;
+  Start(p, L"\"" + exe_ + L"\" \"" + Wide(src_) + L"\\a.jpg\"", Wide(scratch_.path()));
+  ASSERT_TRUE(p.ok);
+  HWND box = WaitForErrorBox(30000);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(StaticTexts(box).find(Wide(history)), std::wstring::npos) << StaticTexts(box);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 600 && IsWindow(box); ++i) Sleep(20);
+  // The first batch runs inside the window's creation: once the window
+  // shows, it has ended, its entry refused like the start's letter.
+  HWND window = WaitForWindow(20000);
+  ASSERT_NE(window, nullptr);
+  for (int i = 0; i < 600 && !IsWindowVisible(window) && ErrorBox() == nullptr; ++i) Sleep(50);
+  EXPECT_EQ(ErrorBox(), nullptr);
+  EXPECT_EQ(OutputFolderCount(), 1);
+  PostMessageW(window, WM_COMMAND, IDM_SAVE_OPTIONS, 0);
+  Sleep(1500);  // a refused write retries for a moment
+  EXPECT_EQ(ErrorBox(), nullptr);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.Wait(20000), 0u);
+  EXPECT_EQ(ReadBytes(history), before);
+  SetFileAttributesW(Wide(history).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // A copy started while the first is only finishing (its window gone, the
