@@ -15,11 +15,14 @@
 namespace korvane {
 namespace {
 
-// How long a batch waits for a new second when the folder for this one
-// exists already (a batch right after another, a script's loop).
+// A batch whose folder of this second exists already (a batch right after
+// another, a script's loop, runs started together) waits for the next second,
+// again and again, each run taking the first second it finds free. The folder
+// is refused when the clock does not move on within kNextSecondWaitMs, or when
+// no second is free within kFreeSecondWaitMs (some hundred runs at once).
 constexpr std::uint32_t kNextSecondWaitMs = 3000;
+constexpr std::uint32_t kFreeSecondWaitMs = 120000;
 constexpr std::uint32_t kClockPollMs = 20;
-constexpr int kNextSecondTries = 5;
 
 bool SameSecond(const platform::LocalTime& a, const platform::LocalTime& b) {
   return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day &&
@@ -87,16 +90,17 @@ void BatchWorker::RunSteps() {
     out.batchTime = platform::QueryLocalTime();
     out.dstFolder = JoinPath(appFolder, FormatFolderStamp(out.batchTime));
     // The folder of this second exists already: the folder, the report and
-    // the history entry take the next second. Only a folder that cannot be
-    // made at all is refused.
+    // the history entry take the next free second. A cancel meanwhile ends
+    // the batch before it begins, without a message.
     bool created = platform::CreateFolder(out.dstFolder);
-    for (int tries = 0; !created && tries < kNextSecondTries &&
-                        platform::QueryAttributes(out.dstFolder).exists &&
-                        WaitForNextSecond(out.batchTime, &out.batchTime);
-         ++tries) {
+    const std::uint32_t waitStart = platform::QueryTickCount();
+    while (!created && !CancelRequested() && platform::QueryAttributes(out.dstFolder).exists &&
+           platform::QueryTickCount() - waitStart < kFreeSecondWaitMs &&
+           WaitForNextSecond(out.batchTime, &out.batchTime)) {
       out.dstFolder = JoinPath(appFolder, FormatFolderStamp(out.batchTime));
       created = platform::CreateFolder(out.dstFolder);
     }
+    if (!created && CancelRequested()) return;
     failure = u"Fail to allocate memory for infoFullPath.";
     if (!created) {
       out.failure = u"Fail to create a new folder.";

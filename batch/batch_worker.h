@@ -94,7 +94,8 @@ class BatchWorker {
   // Runs the batch on the calling thread.
   void Run();
 
-  // No entry starts after it; the entries under way are finished and listed.
+  // No entry starts after it (nor the batch, while it waits for its
+  // folder); the entries under way are finished and listed.
   void RequestCancel() { cancelRequested_.store(true); }
   bool CancelRequested() const { return cancelRequested_.load(); }
 

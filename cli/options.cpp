@@ -428,11 +428,11 @@ inside the program folder receives the converted files under their own names
 and the report 出力結果.txt; the history file 履歴.txt in the program folder
 gets the batch's entry. Folders among the FILEs are listed in the report but
 not entered. Two FILEs of one name keep both outputs: the later one is saved
-as "name (2).jpg" and its report line says so. A batch started in the same
-second as the one before waits for the next second. The options start from
-those of the history file's newest entry (the last batch); the options below
-change them for this batch, and the batch's entry then saves them for the
-next one.
+as "name (2).jpg" and its report line says so. A batch whose second already
+has its folder (the batch before, or runs started together) waits for the
+next free second. The options start from those of the history file's newest
+entry (the last batch); the options below change them for this batch, and the
+batch's entry then saves them for the next one.
 
 Options:
   -d, --folder DIR     the program folder (default: the working directory)

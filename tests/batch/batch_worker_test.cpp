@@ -351,6 +351,41 @@ TEST_F(BatchWorkerTest, ADiskFillingUpDuringAnOutputFailsThatFileAlone) {
   EXPECT_EQ(RunBatch(List({files[1]}), second, settings).successCount, 1);
 }
 
+// Runs started at once into one program folder each wait for a second of
+// their own, however many of them there are. The clock here moves on a
+// second every 100 ms.
+std::uint32_t fastClockStart = 0;
+platform::LocalTime FastClock() {
+  return {2011, 3, 5, 14, 32, 7 + static_cast<int>((platform::QueryTickCount() - fastClockStart) / 100)};
+}
+
+TEST_F(BatchWorkerTest, TenRunsStartedAtOnceEachGetTheirOwnFolder) {
+  const std::vector<std::u16string> files = {Jpeg(u"a.jpg", sources)};
+  fastClockStart = platform::QueryTickCount();
+  const testing::ScopedClock fast(FastClock);
+  std::vector<std::unique_ptr<RecordingHost>> hosts;
+  std::vector<std::unique_ptr<BatchWorker>> workers;
+  for (int i = 0; i < 10; ++i) {
+    hosts.push_back(std::make_unique<RecordingHost>(program.path()));
+    workers.push_back(std::make_unique<BatchWorker>(List(files), settings, *hosts.back()));
+  }
+  for (auto& w : workers) ASSERT_TRUE(w->Start());
+  std::set<std::u16string> folders;
+  for (auto& w : workers) {
+    w->Wait();
+    const BatchOutcome& out = w->Outcome();
+    ASSERT_TRUE(out.started) << Utf16ToUtf8(out.failure);
+    EXPECT_EQ(out.successCount, 1);
+    folders.insert(out.dstFolder);
+    // The report's time is the folder's.
+    const std::u16string stamp = u"2011/03/05 14:32:" + ZeroPadded(out.batchTime.second, 2);
+    EXPECT_EQ(out.dstFolder, program.path() + u"\\2011_03_05_1432_" + ZeroPadded(out.batchTime.second, 2));
+    const std::u16string report = Units(testing::ReadBytes(Slashed(out.dstFolder + u"\\出力結果.txt")));
+    EXPECT_EQ(report.rfind(u"\xFEFF     処理時刻:" + stamp + u"\r\n", 0), 0u);
+  }
+  EXPECT_EQ(folders.size(), 10u);
+}
+
 // Sources deeper than MAX_PATH, in a program folder as deep whose text ends
 // in a separator, so every joined path holds a doubled one.
 TEST_F(BatchWorkerTest, PathsLongerThanMaxPathWork) {
