@@ -476,7 +476,8 @@ blue first (BBGGRR): --mono-color FF0000 (red) appears there as 0000FF.
 label (e.g. セピアx2) or the index in the program's list (e.g. --color 12).
 The effect and its parameters are not kept in the history file. Ctrl+C starts
 no further file: the files being converted are finished and listed, and the
-report and the history entry then say that the batch was stopped.
+report and the history entry then say that the batch was stopped. So does a
+full disk, and the report's last line says why.
 
 Photos stand upright: a file whose EXIF orientation says it was stored
 sideways is turned before the effects, and --rotate turns the upright photo.
@@ -485,7 +486,8 @@ A colour profile (ICC) is carried into the output when its colour model stays
 of the metadata is written (no camera, location, dates or thumbnail).
 
 Exit status: 0 when every FILE was converted, 1 when some were not (or the
-batch was stopped), 2 when the batch could not start.
+batch was stopped), 2 when the batch could not start, 3 when the disk filled
+up and the batch stopped.
 )";
 }
 

@@ -76,8 +76,10 @@ int RunCommandLine(const std::vector<std::u16string>& args) {
   if (!outcome.started) return kNotStarted;
   std::u16string summary = u"Converted " + DecimalText(outcome.successCount) + u" of " +
                            DecimalText(outcome.count) + u" into " + platform::DisplayPath(outcome.dstFolder) + u"\n";
-  if (outcome.aborted) summary += u"Stopped before the end: the report and the history entry say so.\n";
+  if (outcome.diskFull) summary += u"Stopped: the disk is full. The report and the history entry say so.\n";
+  else if (outcome.aborted) summary += u"Stopped before the end: the report and the history entry say so.\n";
   platform::WriteStdout(summary);
+  if (outcome.diskFull) return kDiskFull;
   const bool all = !outcome.aborted && outcome.successCount >= 0 &&
                    static_cast<std::uint32_t>(outcome.successCount) == outcome.count;
   return all ? kAllConverted : kSomeFailed;

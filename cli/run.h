@@ -6,7 +6,7 @@
 
 namespace korvane::cli {
 
-enum ExitStatus { kAllConverted = 0, kSomeFailed = 1, kNotStarted = 2 };
+enum ExitStatus { kAllConverted = 0, kSomeFailed = 1, kNotStarted = 2, kDiskFull = 3 };
 
 // `args` without the program name. Writes to stdout and stderr.
 int RunCommandLine(const std::vector<std::u16string>& args);
