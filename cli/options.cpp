@@ -474,10 +474,10 @@ blue first (BBGGRR): --mono-color FF0000 (red) appears there as 0000FF.
 
 --color, --contrast, --blur, --rotate and --effect also take the program's own
 label (e.g. セピアx2) or the index in the program's list (e.g. --color 12).
-The effect and its parameters are not kept in the history file. Ctrl+C starts
-no further file: the files being converted are finished and listed, and the
-report and the history entry then say that the batch was stopped. So does a
-full disk, and the report's last line says why.
+The effect and its parameters are not kept in the history file. Ctrl+C (and
+SIGHUP or SIGTERM) starts no further file: the files being converted are
+finished and listed, and the report and the history entry then say that the
+batch was stopped. So does a full disk, and the report's last line says why.
 
 Photos stand upright: a file whose EXIF orientation says it was stored
 sideways is turned before the effects, and --rotate turns the upright photo.

@@ -20,6 +20,10 @@ void OnInterrupt() {
   if (BatchWorker* worker = runningWorker.load()) worker->RequestCancel();
 }
 
+// Ctrl+C, a closed terminal (SIGHUP) and SIGTERM alike.
+constexpr char kStopNotice[] =
+    "\nStopping after the files under way (Ctrl+C again to quit at once).\n";
+
 int Fail(const std::u16string& message) {
   platform::WriteStderr(u"korvane-resize: " + message + u"\nTry 'korvane-resize --help'.\n");
   return kNotStarted;
@@ -28,6 +32,9 @@ int Fail(const std::u16string& message) {
 }  // namespace
 
 int RunCommandLine(const std::vector<std::u16string>& args) {
+  // A reader that goes away (`| head`) leaves the batch to finish and write
+  // its report and history entry.
+  platform::KeepRunningOnClosedPipes();
   CliOptions options;
   std::u16string error;
   if (!ParseArguments(args, &options, &error)) return Fail(error);
@@ -67,10 +74,10 @@ int RunCommandLine(const std::vector<std::u16string>& args) {
                      options.jobs != 0 ? options.jobs : DefaultBatchJobs());
   host.Watch(&worker);
   runningWorker.store(&worker);
-  platform::OnFirstInterrupt(
-      OnInterrupt, "\nStopping after the files under way (Ctrl+C again to quit at once).\n");
+  platform::OnFirstInterrupt(OnInterrupt, kStopNotice);
   worker.Run();
   runningWorker.store(nullptr);
+  platform::InterruptibleWorkEnded();
 
   const BatchOutcome& outcome = worker.Outcome();
   if (!outcome.started) return kNotStarted;
