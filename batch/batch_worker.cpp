@@ -9,6 +9,7 @@
 #include "history/time_stamp.h"
 #include "pipeline/converter.h"
 #include "platform/path.h"
+#include "platform/text.h"
 #include "settings/number_text.h"
 
 namespace korvane {
@@ -130,9 +131,10 @@ void BatchWorker::RunSteps() {
   // after the last entry must not mark a complete batch as cancelled; a full
   // disk marks its entry as stopped too. A batch that reached no entry logs
   // an empty source line, so that its entry does not read as a Save Options
-  // one ("設定保存").
+  // one ("設定保存"); a name that was not valid text shows U+FFFD there.
   PrependHistoryEntry(appFolder, settings_, out.successCount, static_cast<int>(out.count),
-                      out.aborted || out.diskFull, out.sourceFolderText.value_or(std::u16string()), out.batchTime,
+                      out.aborted || out.diskFull,
+                      WithoutLoneSurrogates(out.sourceFolderText.value_or(std::u16string())), out.batchTime,
                       [&] { return host_.CompactViewNow(settings_.compactView != 0); });
   host_.OpenFolder(out.dstFolder);
   host_.Beep();

@@ -36,7 +36,7 @@ bool ReportFile::Put(std::string bytes) {
 bool ReportFile::Append(std::u16string_view text) {
   if (full_ || !file_.IsOpen()) return !full_;
   try {
-    full_ = !Put(Utf16LeBytes(text));
+    full_ = !Put(Utf16LeBytes(WithoutLoneSurrogates(text)));
   } catch (const std::bad_alloc&) {
     // the piece stays out, like one whose write failed
   }

@@ -21,8 +21,9 @@ class ReportFile {
   // full for even the room makes the report full from the start.
   bool Create(const std::u16string& path);
 
-  // Adds a piece. False when the disk is full: the piece and every later one
-  // stay out.
+  // Adds a piece, lone surrogates as U+FFFD (a name that was not valid text
+  // must not break the UTF-16 file). False when the disk is full: the piece
+  // and every later one stay out.
   bool Append(std::u16string_view text);
   bool Full() const { return full_; }
 

@@ -478,6 +478,7 @@ The effect and its parameters are not kept in the history file. Ctrl+C (and
 SIGHUP or SIGTERM) starts no further file: the files being converted are
 finished and listed, and the report and the history entry then say that the
 batch was stopped. So does a full disk, and the report's last line says why.
+Names are shown with their control characters escaped (\x1b, \r).
 
 Photos stand upright: a file whose EXIF orientation says it was stored
 sideways is turned before the effects, and --rotate turns the upright photo.

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "settings/number_text.h"
 
 namespace korvane::cli {
@@ -53,8 +54,9 @@ int RunCommandLine(const std::vector<std::u16string>& args) {
   std::u16string folder = options.programFolder.empty() ? platform::QueryCurrentDirectory()
                                                         : platform::FullPath(options.programFolder);
   const platform::PathAttributes where = platform::QueryAttributes(folder);
-  if (where.exists && !where.directory) return Fail(u"the program folder is a file: " + folder);
-  if (!where.exists && !platform::MakeFolders(folder)) return Fail(u"cannot create the program folder " + folder);
+  if (where.exists && !where.directory) return Fail(u"the program folder is a file: " + EscapedControls(folder));
+  if (!where.exists && !platform::MakeFolders(folder))
+    return Fail(u"cannot create the program folder " + EscapedControls(folder));
 
   // As the program starts: the view mode, then the saved options, then the
   // view letter (which makes the history file on a first run).
@@ -82,7 +84,8 @@ int RunCommandLine(const std::vector<std::u16string>& args) {
   const BatchOutcome& outcome = worker.Outcome();
   if (!outcome.started) return kNotStarted;
   std::u16string summary = u"Converted " + DecimalText(outcome.successCount) + u" of " +
-                           DecimalText(outcome.count) + u" into " + platform::DisplayPath(outcome.dstFolder) + u"\n";
+                           DecimalText(outcome.count) + u" into " +
+                           EscapedControls(platform::DisplayPath(outcome.dstFolder)) + u"\n";
   if (outcome.diskFull) summary += u"Stopped: the disk is full. The report and the history entry say so.\n";
   else if (outcome.aborted) summary += u"Stopped before the end: the report and the history entry say so.\n";
   platform::WriteStdout(summary);

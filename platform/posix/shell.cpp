@@ -13,6 +13,7 @@
 
 #include "platform/console.h"
 #include "platform/posix/posix_path.h"
+#include "platform/process.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 
@@ -44,7 +45,7 @@ void WriteAll(int fd, const std::string& bytes) {
 bool OpenWithShell(WindowHandle, const std::u16string& path) {
   std::string native = NativePath(path);
   if (!HasDisplay()) {
-    WriteAll(2, "(no display) would open: " + native + "\n");
+    WriteAll(2, "(no display) would open: " + Utf16ToUtf8(EscapedControls(DisplayPath(path))) + "\n");
     return true;
   }
   char program[] = "xdg-open";

@@ -1,9 +1,12 @@
 // The built korvane-resize as a child process: what happens to a batch when
-// its terminal goes, it is told to end or its reader stops reading. POSIX
-// only: the Windows build has no such signals.
+// its terminal goes, it is told to end or its reader stops reading, and file
+// names that are bytes rather than text. POSIX only: the Windows build has
+// neither these signals nor names outside UTF-16.
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,6 +192,40 @@ TEST(ToolProcess, SignalsMidBatchLeaveAWholeReportAndHistory) {
       EXPECT_EQ(summary.rfind("Converted 16 of 16 into ", 0), 0u) << summary;
     }
   }
+}
+
+// Names are bytes: one that is not UTF-8 converts under the same bytes and
+// shows U+FFFD in the report and the history; controls in a name reach the
+// terminal escaped.
+TEST(ToolProcess, NamesAreBytesAndTheirControlsAreEscaped) {
+  ScratchFolder sources, program;
+  const std::string folder = Bytes(sources.path()) + "/d\xE9";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string latin1 = "caf\xE9.jpg", colour = "red\x1B[31m\r.jpg";
+  for (const std::string& name : {latin1, colour}) {
+    const std::vector<std::uint8_t> jpeg = testing::MakeJpeg({});
+    const Fd fd(::open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    ASSERT_EQ(::write(fd.get(), jpeg.data(), jpeg.size()), static_cast<ssize_t>(jpeg.size()));
+  }
+  Tool tool({"--folder", Bytes(program.path()), "--no-open", folder + "/" + latin1, folder + "/" + colour});
+  ASSERT_TRUE(tool.Started());
+  const std::string err = tool.RestOfErr();
+  EXPECT_EQ(tool.Wait(), 0) << err;
+
+  EXPECT_EQ(NamesIn(BatchFolder(program)), (std::set<std::string>{latin1, colour, "出力結果.txt"}));
+  const std::u16string report = testing::ReadUtf16File((BatchFolder(program) / "出力結果.txt").u16string());
+  const std::u16string shownFolder = sources.path() + u"/d\xFFFD/";
+  EXPECT_NE(report.find(u"元画像場所:" + shownFolder + u"\r\n"), std::u16string::npos);
+  EXPECT_NE(report.find(u"caf\xFFFD.jpg\r\n\t64 x 48 -> 32 x 24\r\n"), std::u16string::npos);
+  EXPECT_NE(report.find(u"red\x1B[31m\r.jpg\r\n\t64 x 48 -> 32 x 24\r\n"), std::u16string::npos);
+  EXPECT_NE(err.find("] caf\xEF\xBF\xBD.jpg: 64 x 48"), std::string::npos) << err;
+  EXPECT_NE(err.find("] red\\x1b[31m\\r.jpg: 64 x 48"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\x1B'), std::string::npos) << err;
+  EXPECT_EQ(err.find('\r'), std::string::npos) << err;
+  const std::u16string history = testing::ReadUtf16File(testing::Slashed(HistoryFilePath(program.path())));
+  EXPECT_NE(history.find(u"\r\n" + shownFolder + u"\r\n画像数 2/2\r\n"), std::u16string::npos);
+  for (const std::u16string& text : {report, history})
+    for (char16_t c : text) EXPECT_FALSE(c >= 0xD800 && c < 0xE000) << "a surrogate in a text file";
 }
 
 }  // namespace
