@@ -9,17 +9,20 @@
 #include "history/time_stamp.h"
 #include "pipeline/converter.h"
 #include "platform/path.h"
-#include "platform/whole_file.h"
+#include "platform/text.h"
 #include "settings/number_text.h"
 
 namespace korvane {
 namespace {
 
-// How long a batch waits for a new second when the folder for this one
-// exists already (a batch right after another, a script's loop).
+// A batch whose folder of this second exists already (a batch right after
+// another, a script's loop, runs started together) waits for the next second,
+// again and again, each run taking the first second it finds free. The folder
+// is refused when the clock does not move on within kNextSecondWaitMs, or when
+// no second is free within kFreeSecondWaitMs (some hundred runs at once).
 constexpr std::uint32_t kNextSecondWaitMs = 3000;
+constexpr std::uint32_t kFreeSecondWaitMs = 120000;
 constexpr std::uint32_t kClockPollMs = 20;
-constexpr int kNextSecondTries = 5;
 
 bool SameSecond(const platform::LocalTime& a, const platform::LocalTime& b) {
   return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day &&
@@ -87,16 +90,17 @@ void BatchWorker::RunSteps() {
     out.batchTime = platform::QueryLocalTime();
     out.dstFolder = JoinPath(appFolder, FormatFolderStamp(out.batchTime));
     // The folder of this second exists already: the folder, the report and
-    // the history entry take the next second. Only a folder that cannot be
-    // made at all is refused.
+    // the history entry take the next free second. A cancel meanwhile ends
+    // the batch before it begins, without a message.
     bool created = platform::CreateFolder(out.dstFolder);
-    for (int tries = 0; !created && tries < kNextSecondTries &&
-                        platform::QueryAttributes(out.dstFolder).exists &&
-                        WaitForNextSecond(out.batchTime, &out.batchTime);
-         ++tries) {
+    const std::uint32_t waitStart = platform::QueryTickCount();
+    while (!created && !CancelRequested() && platform::QueryAttributes(out.dstFolder).exists &&
+           platform::QueryTickCount() - waitStart < kFreeSecondWaitMs &&
+           WaitForNextSecond(out.batchTime, &out.batchTime)) {
       out.dstFolder = JoinPath(appFolder, FormatFolderStamp(out.batchTime));
       created = platform::CreateFolder(out.dstFolder);
     }
+    if (!created && CancelRequested()) return;
     failure = u"Fail to allocate memory for infoFullPath.";
     if (!created) {
       out.failure = u"Fail to create a new folder.";
@@ -106,11 +110,9 @@ void BatchWorker::RunSteps() {
   } catch (const std::bad_alloc&) {
     out.failure = failure;
   }
-  platform::File report;
-  if (out.failure.empty()) {
-    report = platform::CreateForWriting(infoFullPath);
-    if (!report.IsOpen()) out.failure = u"Fail to create " + std::u16string(kReportFileName) + u".";
-  }
+  ReportFile report;
+  if (out.failure.empty() && !report.Create(infoFullPath))
+    out.failure = u"Fail to create " + std::u16string(kReportFileName) + u".";
   if (!out.failure.empty()) {
     host_.ShowError(out.failure);
     return;
@@ -118,30 +120,32 @@ void BatchWorker::RunSteps() {
   out.started = true;
 
   // The entries, started in drop order and converted on the pool's threads.
-  // Report writes are not checked: a report that cannot be written must not
-  // stop the conversions.
+  // A full disk stops the batch; any other failed report write is let go, so
+  // that a report that cannot be written does not stop the conversions.
   RunEntries(report);
 
   list_.Release();
-  if (out.aborted) platform::WriteText(report, kCancelLine);
-  report.Close();
+  report.Finish(out.diskFull ? kDiskFullLine : out.aborted ? kCancelLine : u"");
 
   // The flag as the loop left it, not as it is now: a cancel that arrives
-  // after the last entry must not mark a complete batch as cancelled. A batch
-  // that reached no entry logs an empty source line, so that its entry does
-  // not read as a Save Options one ("設定保存").
+  // after the last entry must not mark a complete batch as cancelled; a full
+  // disk marks its entry as stopped too. A batch that reached no entry logs
+  // an empty source line, so that its entry does not read as a Save Options
+  // one ("設定保存"); a name that was not valid text shows U+FFFD there.
   out.historyNotWritten =
-      !PrependHistoryEntry(appFolder, settings_, out.successCount, static_cast<int>(out.count), out.aborted,
-                           out.sourceFolderText.value_or(std::u16string()), out.batchTime,
+      !PrependHistoryEntry(appFolder, settings_, out.successCount, static_cast<int>(out.count),
+                           out.aborted || out.diskFull,
+                           WithoutLoneSurrogates(out.sourceFolderText.value_or(std::u16string())), out.batchTime,
                            [&] { return host_.CompactViewNow(settings_.compactView != 0); });
   host_.OpenFolder(out.dstFolder);
   host_.Beep();
 }
 
-void BatchWorker::RunEntries(platform::File& report) {
+void BatchWorker::RunEntries(ReportFile& report) {
   BatchOutcome& out = outcome_;
   ConversionPool pool(jobs_, out.dstFolder, settings_);
   OutputNames outputNames(out.dstFolder);
+  out.diskFull = report.Full();
   bool reached = false;  // some entry has started (the header is written)
   bool shown = false;
   std::uint32_t shownIndex = 0;
@@ -155,21 +159,20 @@ void BatchWorker::RunEntries(platform::File& report) {
     shown = true;
     shownIndex = index;
   };
-  // The blocks of the finished entries at the front, in drop order.
+  // The blocks of the finished entries at the front, in drop order, each
+  // written whole or not at all.
   const auto writeFinished = [&] {
     for (const std::unique_ptr<StartedEntry>& e : pool.TakeFinished()) {
       const EntryResult& entry = e->result;
-      platform::WriteText(report, entry.fileName + u"\r\n");
       if (entry.folder) {
         ++out.folderCount;
-        platform::WriteText(report, u"\tFOLDER\r\n");
       } else {
         if (entry.converted) ++out.successCount;
         if (entry.converted && e->outputName != entry.fileName)
           e->result.resultText += u" (saved as \"" + e->outputName + u"\")";
-        platform::WriteText(report, u"\t" + entry.resultText + u"\r\n");
       }
-      platform::WriteText(report, u"\r\n");
+      const std::u16string line = entry.folder ? u"\tFOLDER" : u"\t" + entry.resultText;
+      if (!report.Append(entry.fileName + u"\r\n" + line + u"\r\n\r\n")) out.diskFull = true;
       host_.EntryDone(entry);
     }
     std::uint32_t index = 0;
@@ -190,6 +193,11 @@ void BatchWorker::RunEntries(platform::File& report) {
       e->convert = !e->result.folder && IsConvertibleName(e->result.fileName);
       if (e->convert) pool.WaitForSlot();
       writeFinished();
+      // An output that did not fit stops the batch as soon as it is known,
+      // not only once its block is due: whatever comes next would not fit
+      // either.
+      if (pool.SawFullDisk()) out.diskFull = true;
+      if (out.diskFull) break;
       if (reached && CancelRequested()) {
         out.aborted = true;
         break;
@@ -198,8 +206,11 @@ void BatchWorker::RunEntries(platform::File& report) {
       if (pool.Empty()) show(index, e->result.fileName);
       if (!reached) {
         out.sourceFolderText = FolderPart(*name);
-        platform::WriteText(report, ReportHeaderText(out.batchTime, *out.sourceFolderText, out.count, settings_));
         reached = true;
+        if (!report.Append(ReportHeaderText(out.batchTime, *out.sourceFolderText, out.count, settings_))) {
+          out.diskFull = true;
+          break;
+        }
       }
       // Two sources of one name never share an output: the later takes
       // "name (2).ext", decided here in drop order, and its line says so.
@@ -215,6 +226,7 @@ void BatchWorker::RunEntries(platform::File& report) {
     pool.WaitForFirst();
     writeFinished();
   }
+  if (pool.SawFullDisk()) out.diskFull = true;
   // A cancel that came when every entry had started leaves nothing out.
   if (!out.aborted) cancelRequested_.store(false);
 }

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "batch/drop_list.h"
+#include "batch/report_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/threads.h"
@@ -72,6 +73,9 @@ struct BatchOutcome {
   std::int32_t successCount = 0;
   std::uint32_t folderCount = 0;
   bool aborted = false;  // left early by a cancel (a cancel during the last entry is not one)
+  // An output or the report did not fit on the disk: no file was started
+  // after it, and the report ends with kDiskFullLine.
+  bool diskFull = false;
   platform::LocalTime batchTime;
   std::u16string dstFolder;
   std::optional<std::u16string> sourceFolderText;  // folder of the first reached entry
@@ -95,7 +99,8 @@ class BatchWorker {
   // Runs the batch on the calling thread.
   void Run();
 
-  // No entry starts after it; the entries under way are finished and listed.
+  // No entry starts after it (nor the batch, while it waits for its
+  // folder); the entries under way are finished and listed.
   void RequestCancel() { cancelRequested_.store(true); }
   bool CancelRequested() const { return cancelRequested_.load(); }
 
@@ -107,7 +112,7 @@ class BatchWorker {
 
  private:
   void RunSteps();
-  void RunEntries(platform::File& report);
+  void RunEntries(ReportFile& report);
 
   DropList list_;
   const OutputSettings settings_;

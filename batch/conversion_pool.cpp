@@ -22,6 +22,7 @@ void ConversionPool::Convert(StartedEntry& entry, Converter& converter) {
   const ConversionResult& result = converter.Convert(entry.path, dstFolder_, settings_, entry.outputName);
   std::lock_guard<std::mutex> hold(lock_);
   entry.result.converted = result.converted;
+  if (result.diskFull) sawFullDisk_ = true;
   try {
     entry.result.resultText = result.line;
   } catch (const std::bad_alloc&) {
@@ -96,6 +97,11 @@ std::vector<std::unique_ptr<StartedEntry>> ConversionPool::TakeFinished() {
 bool ConversionPool::Empty() {
   std::lock_guard<std::mutex> hold(lock_);
   return started_.empty();
+}
+
+bool ConversionPool::SawFullDisk() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return sawFullDisk_;
 }
 
 bool ConversionPool::First(std::uint32_t* index, std::u16string* fileName) {

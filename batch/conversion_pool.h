@@ -48,6 +48,8 @@ class ConversionPool {
   std::vector<std::unique_ptr<StartedEntry>> TakeFinished();
 
   bool Empty();
+  // Whether an output has not fitted on the disk, whichever entry it was.
+  bool SawFullDisk();
   // The earliest entry not yet taken: its index and file name (false: none).
   bool First(std::uint32_t* index, std::u16string* fileName);
 
@@ -69,6 +71,7 @@ class ConversionPool {
   std::deque<StartedEntry*> waiting_;  // conversions no thread has taken yet
   std::uint32_t underWay_ = 0;         // conversions added and not finished
   bool stopping_ = false;
+  bool sawFullDisk_ = false;
   std::vector<std::unique_ptr<Worker>> workers_;
   Converter ownConverter_;  // for converting here when no thread can be had
 };

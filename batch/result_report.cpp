@@ -7,6 +7,7 @@
 namespace korvane {
 
 const char16_t kReportFileName[] = u"出力結果.txt";
+const char16_t kDiskFullLine[] = u"---------- ディスクがいっぱいのため処理が中断されました -----------\r\n";
 
 std::u16string ReportHeaderText(const platform::LocalTime& batchTime,
                                 std::u16string_view sourceFolderText, std::uint32_t count,

@@ -12,6 +12,10 @@
 namespace korvane {
 
 extern const char16_t kReportFileName[];  // "出力結果.txt"
+// "---------- ディスクがいっぱいのため処理が中断されました -----------\r\n", the
+// report's last line when the disk filled up and the batch started no further
+// file (47 units).
+extern const char16_t kDiskFullLine[];
 
 // The byte-order mark and the six header lines, each ending in CR LF.
 std::u16string ReportHeaderText(const platform::LocalTime& batchTime,

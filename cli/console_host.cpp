@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 #include "settings/number_text.h"
 
 namespace korvane::cli {
@@ -104,7 +105,7 @@ void ConsoleHost::EndLine() {
 }
 
 void ConsoleHost::ShowFileName(const std::u16string& text) {
-  fileName_ = text;
+  fileName_ = EscapedControls(text);
   if (!terminal_) return;
   std::uint32_t n = 0;
   for (char16_t c : index_) n = n * 10 + static_cast<std::uint32_t>(c - u'0');
@@ -117,20 +118,22 @@ void ConsoleHost::ShowFileName(const std::u16string& text) {
 }
 
 void ConsoleHost::EntryDone(const EntryResult& entry) {
-  const std::u16string head = u"[" + DecimalText(entry.index + 1ll) + total_ + u"] ";
+  // The name, also inside the converter's line, as the terminal may show it.
+  const std::u16string head = u"[" + DecimalText(entry.index + 1ll) + total_ + u"] " +
+                              EscapedControls(entry.fileName) + u": ";
   std::u16string note;
   if (entry.folder) note = u"a folder: listed, not converted";
-  else if (!entry.converted) note = entry.resultText;
+  else if (!entry.converted) note = EscapedControls(entry.resultText);
   if (terminal_) {
     // Failures stay on the screen above the progress line.
     if (!note.empty()) {
       EndLine();
-      platform::WriteStderr(head + entry.fileName + u": " + note + u"\n");
+      platform::WriteStderr(head + note + u"\n");
     }
     return;
   }
-  platform::WriteStderr(head + entry.fileName + u": " + (note.empty() ? entry.resultText : note) +
-                        u" (" + Timing(entry.index + 1) + u")\n");
+  platform::WriteStderr(head + (note.empty() ? EscapedControls(entry.resultText) : note) + u" (" +
+                        Timing(entry.index + 1) + u")\n");
 }
 
 void ConsoleHost::ShowError(const std::u16string& message) {

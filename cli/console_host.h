@@ -1,6 +1,7 @@
 // The command line's side of a batch: a progress line on stderr (redrawn in
 // place on a terminal, one plain line per file otherwise), error texts on
-// stderr, the output folder on stdout.
+// stderr, the output folder on stdout. Names go out with their controls
+// escaped, so that a file name cannot move the cursor or colour the terminal.
 #pragma once
 
 #include <atomic>

@@ -16,7 +16,8 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
   std::vector<std::u16string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(korvane::Utf8ToUtf16(argv[i]));
+  // Names are bytes: one that is not UTF-8 still names its file.
+  for (int i = 1; i < argc; ++i) args.push_back(korvane::NameBytesToUtf16(argv[i]));
   korvane::platform::KeepFreedMemory();
   return korvane::cli::RunCommandLine(args);
 }

@@ -434,11 +434,11 @@ inside the program folder receives the converted files under their own names
 and the report 出力結果.txt; the history file 履歴.txt in the program folder
 gets the batch's entry. Folders among the FILEs are listed in the report but
 not entered. Two FILEs of one name keep both outputs: the later one is saved
-as "name (2).jpg" and its report line says so. A batch started in the same
-second as the one before waits for the next second. The options start from
-those of the history file's newest entry (the last batch); the options below
-change them for this batch, and the batch's entry then saves them for the
-next one.
+as "name (2).jpg" and its report line says so. A batch whose second already
+has its folder (the batch before, or runs started together) waits for the
+next free second. The options start from those of the history file's newest
+entry (the last batch); the options below change them for this batch, and the
+batch's entry then saves them for the next one.
 
 Options:
   -d, --folder DIR     the program folder (default: the working directory)
@@ -484,9 +484,11 @@ blue first (BBGGRR): --mono-color FF0000 (red) appears there as 0000FF.
 
 --color, --contrast, --blur, --rotate and --effect also take the program's own
 label (e.g. セピアx2) or the index in the program's list (e.g. --color 12).
-The effect and its parameters are not kept in the history file. Ctrl+C starts
-no further file: the files being converted are finished and listed, and the
-report and the history entry then say that the batch was stopped.
+The effect and its parameters are not kept in the history file. Ctrl+C (and
+SIGHUP or SIGTERM) starts no further file: the files being converted are
+finished and listed, and the report and the history entry then say that the
+batch was stopped. So does a full disk, and the report's last line says why.
+Names are shown with their control characters escaped (\x1b, \r).
 
 Photos stand upright: a file whose EXIF orientation says it was stored
 sideways is turned before the effects, and --rotate turns the upright photo.
@@ -499,7 +501,8 @@ thumbnail).
 Exit status: 0 when every FILE was converted, 1 when some were not (or the
 batch was stopped), 2 when the batch could not start, 3 when the history file
 could not be written (read-only, a folder, a full disk: a line on standard
-error names it; the report tells how the FILEs went).
+error names it; the report tells how the FILEs went), 4 when the disk filled
+up and the batch stopped.
 )";
 }
 

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "settings/number_text.h"
 
 namespace korvane::cli {
@@ -23,10 +24,14 @@ void OnInterrupt() {
 // Said once per run, whichever write found it out.
 void SayHistoryNotWritten(const std::u16string& folder) {
   platform::WriteStderr(u"korvane-resize: cannot write the history file " +
-                        platform::DisplayPath(HistoryFilePath(folder)) +
+                        EscapedControls(platform::DisplayPath(HistoryFilePath(folder))) +
                         u" (read-only, a folder, or the disk is full?): the batch's entry and the options "
                         u"are not saved\n");
 }
+
+// Ctrl+C, a closed terminal (SIGHUP) and SIGTERM alike.
+constexpr char kStopNotice[] =
+    "\nStopping after the files under way (Ctrl+C again to quit at once).\n";
 
 int Fail(const std::u16string& message) {
   platform::WriteStderr(u"korvane-resize: " + message + u"\nTry 'korvane-resize --help'.\n");
@@ -36,6 +41,9 @@ int Fail(const std::u16string& message) {
 }  // namespace
 
 int RunCommandLine(const std::vector<std::u16string>& args) {
+  // A reader that goes away (`| head`) leaves the batch to finish and write
+  // its report and history entry.
+  platform::KeepRunningOnClosedPipes();
   CliOptions options;
   std::u16string error;
   if (!ParseArguments(args, &options, &error)) return Fail(error);
@@ -58,8 +66,9 @@ int RunCommandLine(const std::vector<std::u16string>& args) {
   std::u16string folder = options.programFolder.empty() ? platform::QueryCurrentDirectory()
                                                         : platform::FullPath(options.programFolder);
   const platform::PathAttributes where = platform::QueryAttributes(folder);
-  if (where.exists && !where.directory) return Fail(u"the program folder is a file: " + folder);
-  if (!where.exists && !platform::MakeFolders(folder)) return Fail(u"cannot create the program folder " + folder);
+  if (where.exists && !where.directory) return Fail(u"the program folder is a file: " + EscapedControls(folder));
+  if (!where.exists && !platform::MakeFolders(folder))
+    return Fail(u"cannot create the program folder " + EscapedControls(folder));
 
   // As the program starts: the view mode, then the saved options, then the
   // view letter (which makes the history file on a first run).
@@ -80,19 +89,22 @@ int RunCommandLine(const std::vector<std::u16string>& args) {
                      options.jobs != 0 ? options.jobs : DefaultBatchJobs());
   host.Watch(&worker);
   runningWorker.store(&worker);
-  platform::OnFirstInterrupt(
-      OnInterrupt, "\nStopping after the files under way (Ctrl+C again to quit at once).\n");
+  platform::OnFirstInterrupt(OnInterrupt, kStopNotice);
   worker.Run();
   runningWorker.store(nullptr);
+  platform::InterruptibleWorkEnded();
 
   const BatchOutcome& outcome = worker.Outcome();
   if (!outcome.started) return kNotStarted;
   if (outcome.historyNotWritten && historyWritten) SayHistoryNotWritten(folder);
   historyWritten = historyWritten && !outcome.historyNotWritten;
   std::u16string summary = u"Converted " + DecimalText(outcome.successCount) + u" of " +
-                           DecimalText(outcome.count) + u" into " + platform::DisplayPath(outcome.dstFolder) + u"\n";
-  if (outcome.aborted) summary += u"Stopped before the end: the report and the history entry say so.\n";
+                           DecimalText(outcome.count) + u" into " +
+                           EscapedControls(platform::DisplayPath(outcome.dstFolder)) + u"\n";
+  if (outcome.diskFull) summary += u"Stopped: the disk is full. The report and the history entry say so.\n";
+  else if (outcome.aborted) summary += u"Stopped before the end: the report and the history entry say so.\n";
   platform::WriteStdout(summary);
+  if (outcome.diskFull) return kDiskFull;
   const bool all = !outcome.aborted && outcome.successCount >= 0 &&
                    static_cast<std::uint32_t>(outcome.successCount) == outcome.count;
   if (!historyWritten) return kHistoryNotWritten;

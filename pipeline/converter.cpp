@@ -1,5 +1,7 @@
 #include "pipeline/converter.h"
 
+#include <jerror.h>
+
 #include <atomic>
 #include <new>
 
@@ -422,6 +424,7 @@ void Converter::SetLine(std::u16string_view text) {
 const ConversionResult& Converter::Convert(const std::u16string& sourcePath, const std::u16string& dstFolder,
                                            const OutputSettings& settings, std::u16string_view outputName) {
   result_.converted = false;
+  result_.diskFull = false;
   result_.line.clear();
   try {
     result_.line.reserve(kResultLineUnits);
@@ -437,6 +440,8 @@ const ConversionResult& Converter::Convert(const std::u16string& sourcePath, con
   try {
     const Outcome outcome = RunSteps(c);
     if (outcome == Outcome::kLibraryError) {
+      // The destination raises the write error right after the failed write.
+      result_.diskFull = c.err.pub.msg_code == JERR_FILE_WRITE && platform::WriteFailedForLackOfSpace();
       c.text = FailureText(c.err.failedInDecoder ? u"decode" : u"encode", fileName, Utf8ToUtf16(c.err.fatalMessage));
     } else if (outcome == Outcome::kConverted) {
       c.text = c.sizeText;

@@ -19,6 +19,7 @@ namespace korvane {
 // What one conversion gives the batch.
 struct ConversionResult {
   bool converted = false;  // the output file was written
+  bool diskFull = false;   // it could not be, for lack of room on the disk
   std::u16string line;     // the report line, a lack of memory included
 };
 

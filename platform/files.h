@@ -55,6 +55,9 @@ File OpenOrCreateForUpdate(const std::u16string& path, bool* created);
 // Whether the last open of this thread that failed was refused because
 // another holder shares the file with nobody (worth a retry a moment later).
 bool OpenWasRefusedBySharing();
+// Whether the last File::Write of this thread that failed did so for lack of
+// room: the disk (or the user's quota) is full, or the file may grow no more.
+bool WriteFailedForLackOfSpace();
 bool DeleteFileAt(const std::u16string& path);
 // Gives file `from` the name `to` in one step, replacing a file of that name
 // unless it is read-only; false, with both left as they were, when it cannot

@@ -32,14 +32,26 @@ bool File::Read(void* buffer, std::uint32_t size, std::uint32_t* got) {
   return true;
 }
 
+namespace {
+thread_local bool writeLackedSpace = false;
+}  // namespace
+
+bool WriteFailedForLackOfSpace() { return writeLackedSpace; }
+
 bool File::Write(const void* buffer, std::uint32_t size) {
-  if (!IsOpen() || WriteMustFail()) return false;
+  if (!IsOpen() || WriteMustFail()) {
+    writeLackedSpace = false;
+    return false;
+  }
   const auto* p = static_cast<const char*>(buffer);
   std::uint32_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(static_cast<int>(native_), p + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      writeLackedSpace = n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT);
+      return false;
+    }
     done += static_cast<std::uint32_t>(n);
   }
   return true;

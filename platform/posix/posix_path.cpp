@@ -5,7 +5,7 @@
 namespace korvane::platform {
 
 std::string NativePath(const std::u16string& path) {
-  std::string out = Utf16ToUtf8(path);
+  std::string out = Utf16ToNameBytes(path);
   for (char& c : out)
     if (c == '\\') c = '/';
   return out;

@@ -29,7 +29,7 @@ std::u16string QueryCurrentDirectory() {
     buffer.resize(buffer.size() * 2);
   }
   buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  return Utf8ToUtf16(buffer);
+  return NameBytesToUtf16(buffer);
 }
 
 std::u16string FullPath(const std::u16string& path) {
@@ -53,7 +53,7 @@ std::u16string QueryProgramFolder() {
   ::free(real);
   const std::size_t cut = path.rfind('/');
   if (cut == std::string::npos) return std::u16string();
-  return Utf8ToUtf16(path.substr(0, cut == 0 ? 1 : cut));
+  return NameBytesToUtf16(path.substr(0, cut == 0 ? 1 : cut));
 }
 
 namespace {

@@ -1,16 +1,19 @@
 // POSIX stand-ins for the Windows shell: xdg-open, stderr for message boxes,
 // a plain path list for a drop.
+#include <errno.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <new>
 
 #include "platform/console.h"
 #include "platform/posix/posix_path.h"
+#include "platform/process.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 
@@ -25,10 +28,13 @@ bool HasDisplay() {
   return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+// A reader that has gone (EPIPE) or a terminal that has hung up (EIO) ends
+// the text quietly.
 void WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
@@ -39,7 +45,7 @@ void WriteAll(int fd, const std::string& bytes) {
 bool OpenWithShell(WindowHandle, const std::u16string& path) {
   std::string native = NativePath(path);
   if (!HasDisplay()) {
-    WriteAll(2, "(no display) would open: " + native + "\n");
+    WriteAll(2, "(no display) would open: " + Utf16ToUtf8(EscapedControls(DisplayPath(path))) + "\n");
     return true;
   }
   char program[] = "xdg-open";
@@ -98,13 +104,22 @@ void WriteStdout(const std::u16string& text) {
 }
 void WriteStderr(const std::u16string& text) { WriteAll(2, Utf16ToUtf8(text)); }
 
+void KeepRunningOnClosedPipes() { ::signal(SIGPIPE, SIG_IGN); }
+
 namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGHUP, SIGTERM};
 
 void (*interruptHandler)() = nullptr;
 const char* interruptNotice = nullptr;
+std::atomic<bool> interrupted{false};  // lock-free, so the handler may use it
 
-// Only async-signal-safe calls here: the flag, then write(2).
+// Only async-signal-safe calls here: the flag, then write(2). After the first
+// of the three, each of them has its default action again, so that the next
+// one ends the process.
 void OnSignal(int) {
+  if (interrupted.exchange(true)) return;
+  for (int s : kStopSignals) ::signal(s, SIG_DFL);
   if (interruptHandler != nullptr) interruptHandler();
   if (interruptNotice != nullptr) {
     std::size_t n = 0;
@@ -119,11 +134,16 @@ void OnSignal(int) {
 void OnFirstInterrupt(void (*handler)(), const char* notice) {
   interruptHandler = handler;
   interruptNotice = notice;
+  interrupted.store(false);
   struct sigaction action {};
   action.sa_handler = OnSignal;
+  // All three held off while one is handled; calls under way go on.
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;  // the second Ctrl+C ends the process
-  ::sigaction(SIGINT, &action, nullptr);
+  for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
+  action.sa_flags = SA_RESTART;
+  for (int s : kStopSignals) ::sigaction(s, &action, nullptr);
 }
+
+void InterruptibleWorkEnded() {}
 
 }  // namespace korvane::platform

@@ -33,6 +33,7 @@ DWORD RoomUnderLimit(HANDLE h, DWORD size) {
 }
 
 thread_local bool refusedBySharing = false;
+thread_local bool writeLackedSpace = false;
 
 // Right after the CreateFileW call, so that its error code is the call's own.
 File FromHandle(HANDLE h) {
@@ -53,16 +54,25 @@ bool File::Read(void* buffer, std::uint32_t size, std::uint32_t* got) {
   return ok != FALSE;
 }
 
+bool WriteFailedForLackOfSpace() { return writeLackedSpace; }
+
 bool File::Write(const void* buffer, std::uint32_t size) {
   DWORD n = 0;
-  if (!IsOpen() || WriteMustFail()) return false;
+  if (!IsOpen() || WriteMustFail()) {
+    writeLackedSpace = false;
+    return false;
+  }
   const DWORD room = RoomUnderLimit(AsHandle(native_), size);
   if (room < size) {
     if (room > 0) WriteFile(AsHandle(native_), buffer, room, &n, nullptr);
     SetLastError(ERROR_DISK_FULL);
+    writeLackedSpace = true;
     return false;
   }
-  return WriteFile(AsHandle(native_), buffer, size, &n, nullptr) && n == size;
+  if (WriteFile(AsHandle(native_), buffer, size, &n, nullptr) && n == size) return true;
+  const DWORD error = GetLastError();
+  writeLackedSpace = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+  return false;
 }
 
 void LimitFileSizeForTesting(std::int64_t bytes) { fileSizeLimit.store(bytes < 0 ? -1 : bytes); }

@@ -105,9 +105,11 @@ void WriteTo(DWORD which, const std::u16string& text) {
 void (*interruptHandler)() = nullptr;
 const char* interruptNotice = nullptr;
 std::atomic<bool> interrupted{false};
+std::atomic<bool> workEnded{false};
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  const bool closing = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+  if (!closing && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   if (interrupted.exchange(true)) return FALSE;  // the second one: the default, ending the process
   if (interruptHandler != nullptr) interruptHandler();
   if (interruptNotice != nullptr) {
@@ -115,6 +117,9 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), interruptNotice,
               static_cast<DWORD>(strlen(interruptNotice)), &written, nullptr);
   }
+  // A closing console ends the process when this returns: the files under
+  // way, the report and the history entry get the system's grace to finish.
+  while (closing && !workEnded.load()) Sleep(20);
   return TRUE;
 }
 
@@ -124,10 +129,16 @@ bool StderrIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 void WriteStdout(const std::u16string& text) { WriteTo(STD_OUTPUT_HANDLE, text); }
 void WriteStderr(const std::u16string& text) { WriteTo(STD_ERROR_HANDLE, text); }
 
+void KeepRunningOnClosedPipes() {}
+
 void OnFirstInterrupt(void (*handler)(), const char* notice) {
   interruptHandler = handler;
   interruptNotice = notice;
+  interrupted.store(false);
+  workEnded.store(false);
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
+
+void InterruptibleWorkEnded() { workEnded.store(true); }
 
 }  // namespace korvane::platform

@@ -305,50 +305,124 @@ TEST_F(BatchWorkerTest, AProgramFolderThatCannotBeWrittenFailsWithAMessage) {
   EXPECT_EQ(events.back(), u"finished");
 }
 
-// The disk fills up while an output is written: that file fails alone and
-// leaves nothing behind, not even at the cost of an earlier output of the
-// same name; the report and the history, which still fit, get every line.
-// POSIX: the real file size limit of the process; Win32: the same limit
-// simulated in the file layer.
-TEST_F(BatchWorkerTest, ADiskFillingUpDuringAnOutputFailsThatFileAlone) {
+// The disk fills up while an output is written: that file fails and leaves
+// nothing behind, no further file is started, and the report's last line
+// and the history entry say that the batch stopped. POSIX: the real file
+// size limit of the process; Win32: the same limit simulated in the file
+// layer. A write that fails for any other reason fails its file alone.
+TEST_F(BatchWorkerTest, ADiskFillingUpDuringAnOutputStopsTheBatch) {
   testing::FixtureOptions o;
   o.width = 1600;
   o.height = 1200;
-  ScratchFolder other;
-  const std::vector<std::uint8_t> big = testing::MakeJpeg(o);
-  ASSERT_TRUE(testing::WriteBytes(sources.File(u"big.jpg"), big));
-  ASSERT_TRUE(testing::WriteBytes(other.File(u"a.jpg"), big));
+  ASSERT_TRUE(testing::WriteBytes(sources.File(u"big.jpg"), testing::MakeJpeg(o)));
   const std::vector<std::u16string> files = {Jpeg(u"a.jpg", sources), sources.File(u"big.jpg"),
-                                             Jpeg(u"c.jpg", sources), other.File(u"a.jpg")};
+                                             Jpeg(u"c.jpg", sources)};
   RecordingHost host(program.path());
   BatchOutcome out;
   {
     const testing::ScopedFileSizeLimit limit(48 * 1024);
     out = RunBatch(List(files), host, settings);
   }
-  EXPECT_EQ(out.successCount, 2);
+  EXPECT_TRUE(out.diskFull);
+  EXPECT_FALSE(out.aborted);
+  EXPECT_EQ(out.successCount, 1);
   std::set<std::u16string> left;
   for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(Slashed(OutFolder()))))
     left.insert(e.path().filename().u16string());
-  EXPECT_EQ(left, (std::set<std::u16string>{u"a.jpg", u"c.jpg", u"出力結果.txt"}));
-  EXPECT_EQ(testing::DecodeJpeg(testing::ReadBytes(Slashed(OutFolder() + u"\\a.jpg"))).width, 32);  // the first a.jpg
-  const std::u16string full = u"\tFailed to encode \"%s\": Output file write error --- out of disk space? "
-                              u"(ProcessImage())\r\n\r\n";
-  auto failed = [&](const std::u16string& name) {
-    std::u16string t = full;
-    return name + u"\r\n" + t.replace(t.find(u"%s"), 2, name);
-  };
-  const std::u16string tail = failed(u"big.jpg") + u"c.jpg\r\n\t64 x 48 -> 32 x 24\r\n\r\n" + failed(u"a.jpg");
+  EXPECT_EQ(left, (std::set<std::u16string>{u"a.jpg", u"出力結果.txt"}));
+  const std::u16string tail = u"a.jpg\r\n\t64 x 48 -> 32 x 24\r\n\r\nbig.jpg\r\n"
+                              u"\tFailed to encode \"big.jpg\": Output file write error --- out of disk space? "
+                              u"(ProcessImage())\r\n\r\n"
+                              u"---------- ディスクがいっぱいのため処理が中断されました -----------\r\n";
   const std::u16string report = Units(Report());
   ASSERT_GE(report.size(), tail.size());
   EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
   const std::u16string history = History();
-  EXPECT_NE(history.find(u"画像数 2/4\r\n"), std::u16string::npos);
+  EXPECT_NE(history.find(u"画像数 1/3\r\n"), std::u16string::npos);
+  EXPECT_NE(history.find(u"---------- 処理が中断されました -----------\r\n"), std::u16string::npos);
   EXPECT_EQ(history.back(), u'H');  // the view letter comes last: the entry is whole
   // Without the limit the same file converts: it was the disk, not the photo.
   ScratchFolder again;
   RecordingHost second(again.path());
   EXPECT_EQ(RunBatch(List({files[1]}), second, settings).successCount, 1);
+
+  // Whichever write of a batch fails for another reason (the report's, an
+  // output's), the batch goes on to its end.
+  for (int write = 0; write < 6; ++write) {
+    ScratchFolder folder;
+    RecordingHost other(folder.path());
+    const testing::ScopedWriteFailure fail(write);
+    const BatchOutcome r = RunBatch(List({files[0], files[2]}), other, settings);
+    EXPECT_FALSE(r.diskFull) << write;
+    EXPECT_GE(r.successCount, 1) << write;
+    EXPECT_EQ(other.Events()[other.Events().size() - 4], u"done 2") << write;
+  }
+}
+
+// The report is what the disk cannot take any more: it keeps its whole
+// blocks and ends with the line that says why, within the room it had.
+TEST_F(BatchWorkerTest, AReportThatNoLongerFitsEndsWithWholeBlocksAndTheReason) {
+  const std::vector<std::u16string> files = testing::WriteJpegCopies(sources, 70, 16, 16);
+  ASSERT_EQ(files.size(), 70u);
+  constexpr std::int64_t kLimit = 2048;
+  RecordingHost host(program.path());
+  BatchOutcome out;
+  {
+    const testing::ScopedFileSizeLimit limit(kLimit);
+    out = RunBatch(List(files), host, settings, 4);
+  }
+  EXPECT_TRUE(out.diskFull);
+  const std::vector<std::uint8_t> bytes = Report();
+  EXPECT_LE(static_cast<std::int64_t>(bytes.size()), kLimit);
+  const std::u16string report = Units(bytes);
+  const std::u16string line = u"---------- ディスクがいっぱいのため処理が中断されました -----------\r\n";
+  ASSERT_GT(report.size(), line.size());
+  EXPECT_EQ(report.substr(report.size() - line.size()), line);
+  const std::u16string blocks = report.substr(0, report.size() - line.size());
+  EXPECT_EQ(blocks.substr(blocks.size() - 4), u"\r\n\r\n");
+  std::size_t listed = 0;
+  for (std::size_t at = blocks.find(u".jpg\r\n\t16 x 16 -> 8 x 8\r\n\r\n"); at != std::u16string::npos;
+       at = blocks.find(u".jpg\r\n\t16 x 16 -> 8 x 8\r\n\r\n", at + 1))
+    ++listed;
+  EXPECT_GT(listed, 5u);
+  EXPECT_LT(listed, 40u);  // the batch stopped long before its end
+  EXPECT_GE(out.successCount, static_cast<std::int32_t>(listed));
+  EXPECT_NE(History().find(u"---------- 処理が中断されました -----------\r\n"), std::u16string::npos);
+}
+
+// Runs started at once into one program folder each wait for a second of
+// their own, however many of them there are. The clock here moves on a
+// second every 100 ms.
+std::uint32_t fastClockStart = 0;
+platform::LocalTime FastClock() {
+  return {2011, 3, 5, 14, 32, 7 + static_cast<int>((platform::QueryTickCount() - fastClockStart) / 100)};
+}
+
+TEST_F(BatchWorkerTest, TenRunsStartedAtOnceEachGetTheirOwnFolder) {
+  const std::vector<std::u16string> files = {Jpeg(u"a.jpg", sources)};
+  fastClockStart = platform::QueryTickCount();
+  const testing::ScopedClock fast(FastClock);
+  std::vector<std::unique_ptr<RecordingHost>> hosts;
+  std::vector<std::unique_ptr<BatchWorker>> workers;
+  for (int i = 0; i < 10; ++i) {
+    hosts.push_back(std::make_unique<RecordingHost>(program.path()));
+    workers.push_back(std::make_unique<BatchWorker>(List(files), settings, *hosts.back()));
+  }
+  for (auto& w : workers) ASSERT_TRUE(w->Start());
+  std::set<std::u16string> folders;
+  for (auto& w : workers) {
+    w->Wait();
+    const BatchOutcome& out = w->Outcome();
+    ASSERT_TRUE(out.started) << Utf16ToUtf8(out.failure);
+    EXPECT_EQ(out.successCount, 1);
+    folders.insert(out.dstFolder);
+    // The report's time is the folder's.
+    const std::u16string stamp = u"2011/03/05 14:32:" + ZeroPadded(out.batchTime.second, 2);
+    EXPECT_EQ(out.dstFolder, program.path() + u"\\2011_03_05_1432_" + ZeroPadded(out.batchTime.second, 2));
+    const std::u16string report = Units(testing::ReadBytes(Slashed(out.dstFolder + u"\\出力結果.txt")));
+    EXPECT_EQ(report.rfind(u"\xFEFF     処理時刻:" + stamp + u"\r\n", 0), 0u);
+  }
+  EXPECT_EQ(folders.size(), 10u);
 }
 
 // Sources deeper than MAX_PATH, in a program folder as deep whose text ends
@@ -545,15 +619,8 @@ TEST_F(BatchJobsTest, ACancelAfterTheFirstEntryLeavesAPrefixThenTheCancelLine) {
 // Pictures that cannot all be held at once wait for each other; one that
 // cannot be held even alone fails with its memory text, and nothing hangs.
 TEST_F(BatchWorkerTest, ASharedBudgetMakesConversionsWaitRatherThanFail) {
-  testing::FixtureOptions o;
-  o.width = 400;
-  o.height = 300;
-  const std::vector<std::uint8_t> jpeg = testing::MakeJpeg(o);
-  std::vector<std::u16string> paths;
-  for (int i = 0; i < 6; ++i) {
-    paths.push_back(sources.File(DecimalText(i) + u".jpg"));
-    ASSERT_TRUE(testing::WriteBytes(paths.back(), jpeg));
-  }
+  const std::vector<std::u16string> paths = testing::WriteJpegCopies(sources, 6, 400, 300);
+  ASSERT_EQ(paths.size(), 6u);
   settings.scale = 0;
   // What earlier work of this program still holds counts against the budget.
   const std::uint64_t picture = ImageRowsBytes(400, 300, 3), held = ImageBytesInUse();

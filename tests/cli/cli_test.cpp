@@ -105,6 +105,20 @@ TEST_F(CommandLineTest, ExitStatusTellsWhatHappened) {
   EXPECT_EQ(cli::RunCommandLine({u"--folder", fresh, u"--no-open", u"--jobs=16", sources.File(u"a.jpg")}),
             cli::kAllConverted);
   EXPECT_TRUE(testing::FileExists(Slashed(fresh + u"/2011_03_05_1432_10/a.jpg")));
+
+  // A full disk stops the batch, and the summary says so.
+  clockNow.second = 11;
+  const std::vector<std::u16string> big = testing::WriteJpegCopies(sources, 1, 1600, 1200);
+  ASSERT_EQ(big.size(), 1u);
+  ::testing::internal::CaptureStdout();
+  {
+    const testing::ScopedFileSizeLimit full(48 * 1024);
+    EXPECT_EQ(Run({u"--jobs", u"1", big[0], sources.File(u"a.jpg")}), cli::kDiskFull);
+  }
+  const std::string summary = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(summary.find("Converted 0 of 2 into "), std::string::npos) << summary;
+  EXPECT_NE(summary.find("\nStopped: the disk is full."), std::string::npos) << summary;
+  EXPECT_FALSE(testing::FileExists(Slashed(program.path() + u"/2011_03_05_1432_11/a.jpg")));
 }
 
 // A history file that cannot be written (read-only, a folder in its place):

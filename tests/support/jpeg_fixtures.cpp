@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/text.h"
+#include "settings/number_text.h"
 
 namespace korvane::testing {
 namespace {
@@ -23,6 +24,19 @@ void ExitToTest(j_common_ptr cinfo) {
 void Quiet(j_common_ptr, int) {}
 
 }  // namespace
+
+std::vector<std::u16string> WriteJpegCopies(const ScratchFolder& folder, int count, int width, int height) {
+  FixtureOptions o;
+  o.width = width;
+  o.height = height;
+  const std::vector<std::uint8_t> jpeg = MakeJpeg(o);
+  std::vector<std::u16string> paths;
+  for (int i = 0; i < count; ++i) {
+    paths.push_back(folder.File(ZeroPadded(i, 2) + u".jpg"));
+    if (!WriteBytes(paths.back(), jpeg)) return {};
+  }
+  return paths;
+}
 
 std::vector<std::uint8_t> MakeJpeg(const FixtureOptions& o) {
   const int comps = o.input == JCS_GRAYSCALE ? 1 : o.input == JCS_CMYK ? 4 : 3;

@@ -35,6 +35,10 @@ struct FixtureOptions {
 };
 
 std::vector<std::uint8_t> MakeJpeg(const FixtureOptions& options);
+// `count` copies of one gradient photo of `width` x `height` in `folder`,
+// named "00.jpg", "01.jpg", ...: their paths in that order, or none when one
+// could not be written.
+std::vector<std::u16string> WriteJpegCopies(const ScratchFolder& folder, int count, int width, int height);
 
 // The payload of an EXIF APP1 segment ("Exif\0\0", a TIFF header, IFD0 with
 // one orientation entry). The fields past `bigEndian` spoil it for hostile
