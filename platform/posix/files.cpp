@@ -1,6 +1,6 @@
 // POSIX files. There is no mandatory locking here, so "sharing nothing" is
-// only asked for, not enforced; a non-regular file (a folder, a device) is
-// refused at open, as the Windows call refuses a folder.
+// only asked for, not enforced; a non-regular file (a folder, a device, a
+// pipe) is refused at open, as the Windows side refuses a folder or a device.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -94,9 +94,15 @@ bool OpenWasRefusedBySharing() { return refusedBySharing; }
 
 File OpenForReading(const std::u16string& path) {
   refusedBySharing = false;  // nothing here is locked
-  const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return File();
+  // A device or a pipe is not even opened; one put in the file's place
+  // meanwhile is opened without waiting for a writer or becoming this
+  // process's terminal (for a regular file the flags change nothing), then
+  // refused as well.
+  const std::string native = NativePath(path);
   struct stat st;
+  if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return File();
+  const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return File();
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return File();

@@ -407,7 +407,7 @@ TEST_F(BatchWorkerTest, ASourceLockedByAnotherProgramFailsAloneAndTheBatchGoesOn
 #endif
 
 TEST_F(BatchWorkerTest, EachBatchOwnsItsCancelFlagAndItsOptions) {
-  // Separate sources: a file being converted is shared with nobody.
+  // Separate sources, as two drops from two folders would give.
   ScratchFolder otherSources;
   std::vector<std::u16string> filesA, filesB;
   for (const char16_t* n : {u"1.jpg", u"2.jpg", u"3.jpg"}) {
