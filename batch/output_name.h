@@ -27,7 +27,7 @@ class OutputNames {
   bool Free(const std::u16string& name) const;
 
   std::u16string folder_;
-  std::set<std::u16string> given_;  // folded
+  std::set<std::u16string> given_;  // by their case keys
 };
 
 }  // namespace korvane
