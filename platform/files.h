@@ -62,6 +62,10 @@ bool DeleteFileAt(const std::u16string& path);
 // Gives file `from` the name `to`, replacing a file of that name; false, with
 // both left as they were, when it cannot be done.
 bool ReplaceFileWith(const std::u16string& from, const std::u16string& to);
+enum class RenameResult { kRenamed, kNameTaken, kFailed };
+// Gives file `from` the name `to` only while nothing has that name (as the
+// file system compares names); otherwise both stay as they were.
+RenameResult RenameWithoutReplacing(const std::u16string& from, const std::u16string& to);
 
 // Creates one folder; fails when anything of that name exists already.
 bool CreateFolder(const std::u16string& path);

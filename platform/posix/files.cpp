@@ -165,4 +165,19 @@ bool ReplaceFileWith(const std::u16string& from, const std::u16string& to) {
   return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
+RenameResult RenameWithoutReplacing(const std::u16string& from, const std::u16string& to) {
+  const std::string source = NativePath(from), target = NativePath(to);
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return RenameResult::kRenamed;
+  // A file system without the flag: a second link, which never replaces
+  // either, then the working name goes.
+  if (errno == EINVAL || errno == ENOSYS) {
+    if (::link(source.c_str(), target.c_str()) == 0) {
+      ::unlink(source.c_str());
+      return RenameResult::kRenamed;
+    }
+  }
+  return errno == EEXIST ? RenameResult::kNameTaken : RenameResult::kFailed;
+}
+
 }  // namespace korvane::platform

@@ -139,4 +139,11 @@ bool ReplaceFileWith(const std::u16string& from, const std::u16string& to) {
   return MoveFileExW(NativePath(from).c_str(), NativePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
+RenameResult RenameWithoutReplacing(const std::u16string& from, const std::u16string& to) {
+  if (MoveFileExW(NativePath(from).c_str(), NativePath(to).c_str(), 0)) return RenameResult::kRenamed;
+  const DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? RenameResult::kNameTaken
+                                                                     : RenameResult::kFailed;
+}
+
 }  // namespace korvane::platform

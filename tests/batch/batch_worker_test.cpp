@@ -15,9 +15,9 @@
 #include <mutex>
 #include <set>
 
-#include "batch/output_name.h"
 #include "history/history_file.h"
 #include "image/image_rows.h"
+#include "pipeline/output_name.h"
 #include "platform/text.h"
 #include "support/jpeg_fixtures.h"
 #include "support/test_clock.h"

@@ -1,4 +1,5 @@
-// Sources opened the way the converter reads them.
+// Sources opened the way the converter reads them, and the rename that puts
+// a finished output in place without replacing anything.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,28 @@ TEST(PlatformFiles, SourcesAreSharedAndOnlyFilesOnDiskOpen) {
   notFiles.insert(notFiles.end(), {scratch.File(u"pipe.jpg"), scratch.File(u"link.jpg"), u"/dev/null"});
 #endif
   for (const std::u16string& p : notFiles) EXPECT_FALSE(platform::OpenForReading(p).IsOpen()) << Utf16ToUtf8(p);
+}
+
+TEST(PlatformFiles, RenameWithoutReplacingLeavesATakenNameAlone) {
+  ScratchFolder scratch;
+  const std::u16string working = scratch.File(u"~1.part");
+  ASSERT_TRUE(WriteBytes(working, {'n'}));
+  ASSERT_TRUE(WriteBytes(scratch.File(u"łódź.jpg"), {'o'}));
+  std::vector<std::u16string> taken = {u"łódź.jpg"};
+#ifdef _WIN32
+  // The file system's own case rules decide what is the same name.
+  taken.insert(taken.end(), {u"ŁÓDŹ.JPG", u"Łódź.jpg"});
+#endif
+  for (const std::u16string& name : taken)
+    EXPECT_EQ(platform::RenameWithoutReplacing(working, scratch.File(name)), platform::RenameResult::kNameTaken)
+        << Utf16ToUtf8(name);
+  EXPECT_EQ(ReadBytes(working), std::vector<std::uint8_t>{'n'});
+  EXPECT_EQ(ReadBytes(scratch.File(u"łódź.jpg")), std::vector<std::uint8_t>{'o'});
+
+  EXPECT_EQ(platform::RenameWithoutReplacing(working, scratch.File(u"łódź (2).jpg")), platform::RenameResult::kRenamed);
+  EXPECT_EQ(ReadBytes(scratch.File(u"łódź (2).jpg")), std::vector<std::uint8_t>{'n'});
+  EXPECT_FALSE(testing::FileExists(working));
+  EXPECT_EQ(platform::RenameWithoutReplacing(working, scratch.File(u"x.jpg")), platform::RenameResult::kFailed);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "batch/output_name.h"
+#include "pipeline/output_name.h"
 
 #include "platform/files.h"
 #include "platform/name_case.h"
@@ -36,6 +36,7 @@ bool OutputNames::Free(const std::u16string& name) const {
 }
 
 std::u16string OutputNames::Claim(std::u16string_view fileName) {
+  const std::lock_guard<std::mutex> hold(lock_);
   std::u16string name(fileName);
   for (unsigned n = 2; !Free(name); ++n) name = NumberedName(fileName, n);
   given_.insert(platform::NameCaseKey(name));
