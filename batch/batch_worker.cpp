@@ -3,11 +3,11 @@
 #include <new>
 
 #include "batch/conversion_pool.h"
-#include "batch/output_name.h"
 #include "batch/result_report.h"
 #include "history/history_file.h"
 #include "history/time_stamp.h"
 #include "pipeline/converter.h"
+#include "pipeline/output_name.h"
 #include "platform/path.h"
 #include "platform/text.h"
 #include "settings/number_text.h"
@@ -143,8 +143,8 @@ void BatchWorker::RunSteps() {
 
 void BatchWorker::RunEntries(ReportFile& report) {
   BatchOutcome& out = outcome_;
-  ConversionPool pool(jobs_, out.dstFolder, settings_);
   OutputNames outputNames(out.dstFolder);
+  ConversionPool pool(jobs_, out.dstFolder, settings_, outputNames);
   out.diskFull = report.Full();
   bool reached = false;  // some entry has started (the header is written)
   bool shown = false;

@@ -5,8 +5,9 @@
 
 namespace korvane {
 
-ConversionPool::ConversionPool(std::uint32_t jobs, std::u16string dstFolder, const OutputSettings& settings)
-    : jobs_(jobs == 0 ? 1 : jobs), dstFolder_(std::move(dstFolder)), settings_(settings) {}
+ConversionPool::ConversionPool(std::uint32_t jobs, std::u16string dstFolder, const OutputSettings& settings,
+                               OutputNames& names)
+    : jobs_(jobs == 0 ? 1 : jobs), dstFolder_(std::move(dstFolder)), settings_(settings), names_(names) {}
 
 ConversionPool::~ConversionPool() {
   {
@@ -19,12 +20,13 @@ ConversionPool::~ConversionPool() {
 }
 
 void ConversionPool::Convert(StartedEntry& entry, Converter& converter) {
-  const ConversionResult& result = converter.Convert(entry.path, dstFolder_, settings_, entry.outputName);
+  const ConversionResult& result = converter.Convert(entry.path, dstFolder_, settings_, entry.outputName, &names_);
   std::lock_guard<std::mutex> hold(lock_);
   entry.result.converted = result.converted;
   if (result.diskFull) sawFullDisk_ = true;
   try {
     entry.result.resultText = result.line;
+    if (result.converted) entry.outputName = result.outputName;
   } catch (const std::bad_alloc&) {
     // The block then carries an empty line; the file itself is as it is.
   }

@@ -13,6 +13,7 @@
 
 #include "batch/batch_worker.h"
 #include "pipeline/converter.h"
+#include "pipeline/output_name.h"
 #include "platform/threads.h"
 #include "settings/output_settings.h"
 
@@ -23,15 +24,16 @@ namespace korvane {
 struct StartedEntry {
   EntryResult result;
   std::u16string path;
-  std::u16string outputName;  // its name in the output folder
+  std::u16string outputName;  // its name in the output folder (once converted, the one written)
   bool convert = false;   // needs a conversion; otherwise finished as it stands
   bool finished = false;  // kept by the pool, under its lock
 };
 
 class ConversionPool {
  public:
-  // Every conversion takes `settings`, which must outlive the pool.
-  ConversionPool(std::uint32_t jobs, std::u16string dstFolder, const OutputSettings& settings);
+  // Every conversion takes `settings`, and another name from `names` when
+  // its own is found taken; both must outlive the pool.
+  ConversionPool(std::uint32_t jobs, std::u16string dstFolder, const OutputSettings& settings, OutputNames& names);
   ~ConversionPool();  // lets the conversions under way finish, then ends the threads
   ConversionPool(const ConversionPool&) = delete;
   ConversionPool& operator=(const ConversionPool&) = delete;
@@ -65,6 +67,7 @@ class ConversionPool {
   const std::uint32_t jobs_;
   const std::u16string dstFolder_;
   const OutputSettings& settings_;
+  OutputNames& names_;
   std::mutex lock_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<StartedEntry>> started_;  // in drop order, from the first not yet taken

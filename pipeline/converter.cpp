@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <new>
+#include <optional>
 
 #include "effects/gray_level.h"
 #include "image/rotate.h"
 #include "pipeline/exif_orientation.h"
+#include "pipeline/output_name.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/path.h"
@@ -36,7 +38,8 @@ struct Conversion {
   const std::u16string& sourcePath;
   std::u16string_view fileName;
   const std::u16string& dstFolder;
-  std::u16string_view outputName;
+  std::u16string_view askedName;  // the output's name, as asked
+  OutputNames* names;             // the batch's, when it gave them
   const OutputSettings& settings;
   EffectChain& chain;
 
@@ -46,6 +49,7 @@ struct Conversion {
   jpeg_compress_struct encoder{};
   platform::File source;
   platform::File output;
+  std::u16string outputName;  // the name tried, at the end the one written
   std::u16string outputPath;
   std::u16string workingPath;  // a short name of its own while it is written
   bool outputCreated = false;
@@ -69,8 +73,10 @@ struct Conversion {
   char16_t sizeText[64] = {};  // the success line, made without the heap
 
   Conversion(const std::u16string& path, std::u16string_view name, const std::u16string& folder,
-             std::u16string_view output, const OutputSettings& options, EffectChain& effects)
-      : sourcePath(path), fileName(name), dstFolder(folder), outputName(output), settings(options), chain(effects) {}
+             std::u16string_view asked, OutputNames* batchNames, const OutputSettings& options,
+             EffectChain& effects)
+      : sourcePath(path), fileName(name), dstFolder(folder), askedName(asked), names(batchNames),
+        settings(options), chain(effects) {}
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
   ~Conversion() {
@@ -369,13 +375,42 @@ bool EncodeWithTurn(Conversion& c) {
                          c.settings.rotation, c.turned, &c.profile);
 }
 
+// How many names a finished output tries before it gives up: each one was
+// free a moment before, so only files made meanwhile take them.
+constexpr int kNameTries = 100;
+
+// The working file given the output's name, never over another file: a name
+// found taken (made meanwhile, or one the file system holds the same as
+// another) gives way to the next free one.
+bool RenameIntoPlace(Conversion& c) {
+  std::optional<OutputNames> own;  // numbers the asked name when the batch gave no names
+  for (int tries = 0; tries < kNameTries; ++tries) {
+    switch (platform::RenameWithoutReplacing(c.workingPath, c.outputPath)) {
+      case platform::RenameResult::kRenamed:
+        return true;
+      case platform::RenameResult::kFailed:
+        return false;
+      case platform::RenameResult::kNameTaken:
+        break;
+    }
+    if (c.names != nullptr) {
+      c.outputName = c.names->Claim(c.fileName);
+    } else {
+      if (!own) own.emplace(c.dstFolder);
+      c.outputName = own->Claim(c.askedName);
+    }
+    c.outputPath = JoinPath(c.dstFolder, c.outputName);
+  }
+  return false;
+}
+
 // Step 8: both files finished and closed, and the output given its own name.
 bool Commit(Conversion& c) {
   jpeg_finish_decompress(&c.decoder);
   c.source.Close();
   jpeg_finish_compress(&c.encoder);
   c.output.Close();
-  if (!platform::ReplaceFileWith(c.workingPath, c.outputPath)) {
+  if (!RenameIntoPlace(c)) {
     c.text = FileText(u"Failed to save a new file", c.fileName);
     return false;
   }
@@ -422,7 +457,8 @@ void Converter::SetLine(std::u16string_view text) {
 }
 
 const ConversionResult& Converter::Convert(const std::u16string& sourcePath, const std::u16string& dstFolder,
-                                           const OutputSettings& settings, std::u16string_view outputName) {
+                                           const OutputSettings& settings, std::u16string_view outputName,
+                                           OutputNames* names) {
   result_.converted = false;
   result_.diskFull = false;
   result_.line.clear();
@@ -436,9 +472,11 @@ const ConversionResult& Converter::Convert(const std::u16string& sourcePath, con
 
   // A text or path whose memory cannot be had ends this file with the general
   // text; the conversion's owner still releases everything.
-  Conversion c(sourcePath, fileName, dstFolder, outputName, settings, chain_);
+  Conversion c(sourcePath, fileName, dstFolder, outputName, names, settings, chain_);
   try {
+    c.outputName.assign(outputName);
     const Outcome outcome = RunSteps(c);
+    result_.outputName.swap(c.outputName);
     if (outcome == Outcome::kLibraryError) {
       // The destination raises the write error right after the failed write.
       result_.diskFull = c.err.pub.msg_code == JERR_FILE_WRITE && platform::WriteFailedForLackOfSpace();

@@ -16,11 +16,14 @@
 
 namespace korvane {
 
+class OutputNames;
+
 // What one conversion gives the batch.
 struct ConversionResult {
-  bool converted = false;  // the output file was written
-  bool diskFull = false;   // it could not be, for lack of room on the disk
-  std::u16string line;     // the report line, a lack of memory included
+  bool converted = false;     // the output file was written
+  bool diskFull = false;      // it could not be, for lack of room on the disk
+  std::u16string line;        // the report line, a lack of memory included
+  std::u16string outputName;  // the name it was written under, once converted
 };
 
 // The report line's length at most, in UTF-16 units; a longer one is cut.
@@ -39,12 +42,16 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   // Converts `sourcePath` into `dstFolder` + "\" + `outputName` (empty: the
-  // source's own file name). A file that fails leaves no output. The result
-  // is valid until the next call. The conversion takes its share of the
-  // picture budget once it knows the picture's size, waiting for other
+  // source's own file name). A file that fails leaves no output. The output
+  // never replaces a file: a name found taken when the finished output is
+  // renamed into place gives way to the next one `names` hands out for the
+  // source's file name (none given: "outputName (2).ext", "(3)", ...). The
+  // result is valid until the next call. The conversion takes its share of
+  // the picture budget once it knows the picture's size, waiting for other
   // conversions to give memory back when they hold too much of it.
   const ConversionResult& Convert(const std::u16string& sourcePath, const std::u16string& dstFolder,
-                                  const OutputSettings& settings, std::u16string_view outputName = {});
+                                  const OutputSettings& settings, std::u16string_view outputName = {},
+                                  OutputNames* names = nullptr);
 
  private:
   void SetLine(std::u16string_view text);

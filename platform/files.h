@@ -1,6 +1,6 @@
 // Files and folders: the open file, the opens the converter and the history
-// file need (each sharing the file with nobody), folders and what a path is.
-// Paths are UTF-16; "\" and "/" both separate.
+// file need, folders and what a path is. Paths are UTF-16; "\" and "/" both
+// separate.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +45,10 @@ class File {
   std::intptr_t native_ = kInvalid;
 };
 
-// Opens an existing regular file for reading, sharing it with nobody.
+// Opens an existing regular file on disk for reading, letting others read,
+// write and delete it meanwhile (the same photo twice in a batch, a viewer
+// holding it). Anything else (a folder, a device name such as "COM1.jpg", a
+// pipe) is refused at once, never waited on or read.
 File OpenForReading(const std::u16string& path);
 // Creates (or empties) a file for writing, sharing it with nobody.
 File CreateForWriting(const std::u16string& path);
@@ -63,6 +66,10 @@ bool DeleteFileAt(const std::u16string& path);
 // unless it is read-only; false, with both left as they were, when it cannot
 // be done.
 bool ReplaceFileWith(const std::u16string& from, const std::u16string& to);
+enum class RenameResult { kRenamed, kNameTaken, kFailed };
+// Gives file `from` the name `to` only while nothing has that name (as the
+// file system compares names); otherwise both stay as they were.
+RenameResult RenameWithoutReplacing(const std::u16string& from, const std::u16string& to);
 
 // Creates one folder; fails when anything of that name exists already.
 bool CreateFolder(const std::u16string& path);

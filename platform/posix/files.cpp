@@ -1,6 +1,6 @@
 // POSIX files. There is no mandatory locking here, so "sharing nothing" is
-// only asked for, not enforced; a non-regular file (a folder, a device) is
-// refused at open, as the Windows call refuses a folder.
+// only asked for, not enforced; a non-regular file (a folder, a device, a
+// pipe) is refused at open, as the Windows side refuses a folder or a device.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -106,9 +106,15 @@ bool OpenWasRefusedBySharing() { return refusedBySharing; }
 
 File OpenForReading(const std::u16string& path) {
   refusedBySharing = false;  // nothing here is locked
-  const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return File();
+  // A device or a pipe is not even opened; one put in the file's place
+  // meanwhile is opened without waiting for a writer or becoming this
+  // process's terminal (for a regular file the flags change nothing), then
+  // refused as well.
+  const std::string native = NativePath(path);
   struct stat st;
+  if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return File();
+  const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return File();
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return File();
@@ -177,6 +183,21 @@ bool ReplaceFileWith(const std::u16string& from, const std::u16string& to) {
     return false;
   }
   return ::rename(NativePath(from).c_str(), target.c_str()) == 0;
+}
+
+RenameResult RenameWithoutReplacing(const std::u16string& from, const std::u16string& to) {
+  const std::string source = NativePath(from), target = NativePath(to);
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return RenameResult::kRenamed;
+  // A file system without the flag: a second link, which never replaces
+  // either, then the working name goes.
+  if (errno == EINVAL || errno == ENOSYS) {
+    if (::link(source.c_str(), target.c_str()) == 0) {
+      ::unlink(source.c_str());
+      return RenameResult::kRenamed;
+    }
+  }
+  return errno == EEXIST ? RenameResult::kNameTaken : RenameResult::kFailed;
 }
 
 }  // namespace korvane::platform

@@ -1,5 +1,7 @@
-// Win32 files: CreateFileW with no sharing, as the converter wants sources and
-// outputs to itself while it works on them. Long paths take the "\\?\" form.
+// Win32 files: CreateFileW with no sharing for what is written, as the
+// converter wants its outputs and the history file to itself; sources are
+// only read, and shared with every other reader. Long paths take the "\\?\"
+// form.
 #include <windows.h>
 
 #include <atomic>
@@ -98,8 +100,17 @@ void File::Close() {
 }
 
 File OpenForReading(const std::u16string& path) {
-  return FromHandle(CreateFileW(NativePath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  const HANDLE h = CreateFileW(NativePath(path).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  File file = FromHandle(h);
+  // "COM1.jpg" or "AUX.jpg" in any folder names a device, which a read would
+  // wait on for ever: only a file on disk is kept.
+  if (file.IsOpen() && GetFileType(h) != FILE_TYPE_DISK) {
+    file.Close();
+    refusedBySharing = false;
+  }
+  return file;
 }
 
 File CreateForWriting(const std::u16string& path) {
@@ -146,6 +157,13 @@ bool ReplaceFileWith(const std::u16string& from, const std::u16string& to) {
   // written through before it returns.
   return MoveFileExW(NativePath(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
          FALSE;
+}
+
+RenameResult RenameWithoutReplacing(const std::u16string& from, const std::u16string& to) {
+  if (MoveFileExW(NativePath(from).c_str(), NativePath(to).c_str(), 0)) return RenameResult::kRenamed;
+  const DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? RenameResult::kNameTaken
+                                                                     : RenameResult::kFailed;
 }
 
 }  // namespace korvane::platform

@@ -35,13 +35,31 @@ std::u16string QueryCurrentDirectory() {
   return std::u16string();
 }
 
-std::u16string FullPath(const std::u16string& path) {
+namespace {
+
+std::u16string SystemFullPath(const std::u16string& path) {
   const wchar_t* wide = reinterpret_cast<const wchar_t*>(path.c_str());
   const DWORD need = GetFullPathNameW(wide, 0, nullptr, nullptr);
   if (need == 0) return path;
   std::wstring buffer(need, L'\0');
   const DWORD got = GetFullPathNameW(wide, need, &buffer[0], nullptr);
   return got == 0 || got >= need ? path : FromWide(buffer.c_str(), got);
+}
+
+bool IsDevicePath(const std::u16string& path) { return path.rfind(u"\\\\.\\", 0) == 0; }
+
+}  // namespace
+
+std::u16string FullPath(const std::u16string& path) {
+  const std::u16string full = SystemFullPath(path);
+  if (!IsDevicePath(full) || IsDevicePath(path)) return full;
+  // A device name in any folder ("COM1.jpg") comes back as "\\.\COM1": the
+  // name stays in its folder instead, so that it is listed by that name and
+  // the open refuses it as no file.
+  const std::size_t cut = path.find_last_of(u"\\/") + 1;  // 0 without a folder
+  std::u16string folder = SystemFullPath(cut == 0 ? u"." : path.substr(0, cut));
+  if (folder.empty() || (folder.back() != u'\\' && folder.back() != u'/')) folder += u'\\';
+  return folder + path.substr(cut);
 }
 
 std::u16string DisplayPath(const std::u16string& path) { return path; }

@@ -15,9 +15,9 @@
 #include <mutex>
 #include <set>
 
-#include "batch/output_name.h"
 #include "history/history_file.h"
 #include "image/image_rows.h"
+#include "pipeline/output_name.h"
 #include "platform/text.h"
 #include "support/jpeg_fixtures.h"
 #include "support/test_clock.h"
@@ -277,6 +277,49 @@ TEST_F(BatchWorkerTest, SameNamesFromDifferentFoldersAreAllKept) {
             std::u16string::npos);
 }
 
+// Each copy of a source gives its own output with the same bytes, at any job
+// count: the same path three times, and names that are one name to Windows
+// from two folders; on Windows a viewer holds the source open meanwhile.
+TEST_F(BatchWorkerTest, EveryCopyGetsItsOwnOutputAtAnyJobCount) {
+  ScratchFolder other;
+  const std::u16string same = Jpeg(u"same.jpg", sources);
+  struct Case {
+    std::vector<std::u16string> files;
+    std::set<std::u16string> outputs;
+  };
+  std::vector<Case> cases = {{{same, same, same}, {u"same.jpg", u"same (2).jpg", u"same (3).jpg"}}};
+  const std::pair<const char16_t*, const char16_t*> names[] = {
+      {u"Łódź.jpg", u"łódź.jpg"}, {u"Ёлка.jpg", u"ёлка.jpg"}, {u"Šumava.jpg", u"šumava.jpg"},
+      {u"Άλφα.jpg", u"άλφα.jpg"}, {u"Photo.jpg", u"PHOTO.jpg"}};
+  for (const auto& [first, second] : names)
+    cases.push_back({{Jpeg(first, sources), Jpeg(second, other)}, {first, NumberedName(second, 2)}});
+#ifdef _WIN32
+  const std::wstring held(same.begin(), same.end());
+  const HANDLE viewer = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+#endif
+  for (std::uint32_t jobs : {1u, 4u})
+    for (const Case& c : cases) {
+      ScratchFolder folder;
+      RecordingHost host(folder.path());
+      const BatchOutcome out = RunBatch(List(c.files), host, settings, jobs);
+      const std::string context = Utf16ToUtf8(c.files[0]) + " jobs " + std::to_string(jobs);
+      EXPECT_EQ(out.successCount, static_cast<int>(c.files.size())) << context;
+      std::set<std::u16string> outputs;
+      for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(Slashed(out.dstFolder))))
+        if (e.path().filename().u16string() != u"出力結果.txt") outputs.insert(e.path().filename().u16string());
+      EXPECT_EQ(outputs, c.outputs) << context;
+      const std::vector<std::uint8_t> bytes = testing::ReadBytes(Slashed(out.dstFolder + u"/" + *outputs.begin()));
+      EXPECT_FALSE(bytes.empty()) << context;
+      for (const std::u16string& name : outputs)
+        EXPECT_EQ(testing::ReadBytes(Slashed(out.dstFolder + u"/" + name)), bytes) << context;
+    }
+#ifdef _WIN32
+  CloseHandle(viewer);
+#endif
+}
+
 TEST(OutputNameTest, NumberedNamesAsWindowsMakesThem) {
   struct Case {
     std::u16string name;
@@ -481,7 +524,7 @@ TEST_F(BatchWorkerTest, ASourceLockedByAnotherProgramFailsAloneAndTheBatchGoesOn
 #endif
 
 TEST_F(BatchWorkerTest, EachBatchOwnsItsCancelFlagAndItsOptions) {
-  // Separate sources: a file being converted is shared with nobody.
+  // Separate sources, as two drops from two folders would give.
   ScratchFolder otherSources;
   std::vector<std::u16string> filesA, filesB;
   for (const char16_t* n : {u"1.jpg", u"2.jpg", u"3.jpg"}) {

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -181,6 +187,36 @@ TEST_F(CommandLineTest, RunsInOneSecondEachGetTheirOwnFolder) {
 }
 
 // Each usage error names itself and gives the hint once.
+// Sources that are not files (a pipe and a link to one; on Windows device
+// names, which name a device in any folder) fail alone with the open-failure
+// line, at once, at any job count.
+TEST_F(CommandLineTest, SourcesThatAreNotFilesFailAtOnce) {
+  ScratchFolder sources;
+  ASSERT_TRUE(testing::WriteBytes(sources.File(u"a.jpg"), testing::MakeJpeg({})));
+#ifdef _WIN32
+  const std::u16string notFiles[] = {u"COM1.jpg", u"AUX.jpg"};
+#else
+  const std::u16string notFiles[] = {u"pipe.jpg", u"link.jpg"};
+  ASSERT_EQ(::mkfifo(Utf16ToUtf8(sources.File(u"pipe.jpg")).c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("pipe.jpg", Utf16ToUtf8(sources.File(u"link.jpg")).c_str()), 0);
+#endif
+  for (const int jobs : {1, 4}) {
+    std::vector<std::u16string> args = {u"--jobs", DecimalText(jobs)};
+    for (const std::u16string& name : notFiles) args.push_back(sources.File(name));
+    args.push_back(sources.File(u"a.jpg"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(args), cli::kSomeFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    const std::u16string report = Report(clockNow.second);
+    for (const std::u16string& name : notFiles)
+      EXPECT_TRUE(Has(report, name + u"\r\n\tFailed to open source file \"" + name + u"\". (ProcessImage())\r\n"))
+          << Utf16ToUtf8(report);
+    EXPECT_TRUE(Has(report, u"a.jpg\r\n\t64 x 48 -> 32 x 24\r\n"));
+    EXPECT_TRUE(Has(TextOf(HistoryFilePath(program.path())), u"画像数 1/3\r\n"));
+    ++clockNow.second;
+  }
+}
+
 TEST(CommandLineOptions, UsageErrorsGiveTheHintOnce) {
   for (std::vector<std::u16string> bad :
        {std::vector<std::u16string>{u"--no-open=no", u"a.jpg"}, {u"--reset=false", u"a.jpg"},

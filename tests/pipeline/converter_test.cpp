@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/output_name.h"
 #include "platform/text.h"
 #include "support/allocation_failures.h"
 #include "support/image_budget.h"
@@ -27,12 +28,13 @@ using testing::WriteBytes;
 struct Outcome {
   bool ok;
   std::string text;
+  std::u16string name;  // the output's
 };
 
 Outcome Convert(const std::u16string& source, const std::u16string& dstFolder, const OutputSettings& settings) {
   Converter converter;
   const ConversionResult& r = converter.Convert(source, dstFolder, settings);
-  return {r.converted, Utf16ToUtf8(r.line)};
+  return {r.converted, Utf16ToUtf8(r.line), r.outputName};
 }
 
 class ConverterTest : public ::testing::Test {
@@ -46,7 +48,7 @@ class ConverterTest : public ::testing::Test {
   }
   std::u16string Output(const std::u16string& name) const { return out_ + u"/" + name; }
   DecodedJpeg DecodedOutput(const std::u16string& name) const { return DecodeJpeg(ReadBytes(Output(name))); }
-  std::set<std::u16string> OutputNames() const {
+  std::set<std::u16string> OutputFiles() const {
     std::set<std::u16string> names;
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(out_)))
       names.insert(e.path().filename().u16string());
@@ -86,7 +88,7 @@ TEST_F(ConverterTest, SizesScalesAndTurns) {
     const Outcome r = Convert(Source(u"size.jpg", MakeJpeg(o)), out_, s);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.text, c.text);
-    const DecodedJpeg d = DecodedOutput(u"size.jpg");
+    const DecodedJpeg d = DecodedOutput(r.name);
     ASSERT_TRUE(d.ok) << d.error;
     EXPECT_EQ(d.width, c.outW) << c.text;
     EXPECT_EQ(d.height, c.outH) << c.text;
@@ -117,7 +119,7 @@ TEST_F(ConverterTest, ComponentsFollowGrayscaleModeAndSource) {
     const Outcome r = Convert(Source(u"c.jpg", MakeJpeg(o)), out_, s);
     EXPECT_TRUE(r.ok) << r.text;
     EXPECT_EQ(r.text, "64 x 48 -> 32 x 24");
-    const DecodedJpeg d = DecodedOutput(u"c.jpg");
+    const DecodedJpeg d = DecodedOutput(r.name);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.components, c.components) << c.input << "/" << c.stored << "/" << c.colorMode;
   }
@@ -142,8 +144,9 @@ TEST_F(ConverterTest, FourComponentSourcesBecomeTheirRgbColours) {
     for (int k = 0; k < 4; ++k) o.fill[k] = c.adobe ? 255 - c.ink[k] : c.ink[k];
     OutputSettings s;
     s.scale = 0;
-    ASSERT_TRUE(Convert(Source(u"k.jpg", MakeJpeg(o)), out_, s).ok);
-    const DecodedJpeg d = DecodedOutput(u"k.jpg");
+    const Outcome r = Convert(Source(u"k.jpg", MakeJpeg(o)), out_, s);
+    ASSERT_TRUE(r.ok);
+    const DecodedJpeg d = DecodedOutput(r.name);
     ASSERT_EQ(d.components, 3);
     const std::uint8_t* centre = &d.pixels[(std::size_t(d.height / 2) * d.width + d.width / 2) * 3];
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(centre[k], c.rgb[k], 6) << "channel " << k;
@@ -159,8 +162,9 @@ TEST_F(ConverterTest, QualityTablesAndMarkers) {
 
   OutputSettings best;
   best.quality = 0;
-  ASSERT_TRUE(Convert(src, out_, best).ok);
-  DecodedJpeg d = DecodedOutput(u"m.jpg");
+  Outcome r = Convert(src, out_, best);
+  ASSERT_TRUE(r.ok);
+  DecodedJpeg d = DecodedOutput(r.name);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.markerCodes, std::vector<int>{JPEG_APP0});  // only the encoder's own JFIF header
   ASSERT_EQ(d.quantTables.size(), 2u);
@@ -169,8 +173,9 @@ TEST_F(ConverterTest, QualityTablesAndMarkers) {
 
   OutputSettings worst;
   worst.quality = 9;
-  ASSERT_TRUE(Convert(src, out_, worst).ok);
-  d = DecodedOutput(u"m.jpg");
+  r = Convert(src, out_, worst);
+  ASSERT_TRUE(r.ok);
+  d = DecodedOutput(r.name);
   ASSERT_EQ(d.quantTables.size(), 2u);
   EXPECT_EQ(d.quantTables[0][0], 80u);  // 16 scaled to quality 10
   EXPECT_EQ(d.quantTables[1][0], 85u);  // 17 scaled to quality 10
@@ -361,7 +366,7 @@ TEST_F(ConverterTest, FullDiskFailsTheFileAndLeavesNoOutput) {
   }();
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.text, "Failed to encode \"full.jpg\": Output file write error --- out of disk space? (ProcessImage())");
-  EXPECT_EQ(OutputNames(), std::set<std::u16string>{});
+  EXPECT_EQ(OutputFiles(), std::set<std::u16string>{});
   ExpectNextFileConverts();
 }
 
@@ -372,7 +377,7 @@ TEST_F(ConverterTest, LongNamesAndChosenNamesConvert) {
     const std::u16string name = std::u16string(units - 4, u'x') + u".jpg";
     const Outcome r = Convert(Source(name, MakeJpeg({})), out_, OutputSettings{});
     EXPECT_TRUE(r.ok) << units << ": " << r.text;
-    EXPECT_EQ(OutputNames().count(name), 1u) << units;
+    EXPECT_EQ(OutputFiles().count(name), 1u) << units;
   }
   Converter converter;
   ASSERT_TRUE(converter.Convert(Source(u"p.jpg", MakeJpeg({})), out_, OutputSettings{}, u"p (2).jpg").converted);
@@ -437,7 +442,9 @@ TEST_F(ConverterTest, DamagedScansConvertWithTheirFirstWarning) {
   ExpectNextFileConverts();
 }
 
-TEST_F(ConverterTest, SameNameReplacesTheEarlierOutput) {
+// An output never replaces a file: a name found taken gives way to the asked
+// name numbered, or, given the batch's names, to the batch's next one.
+TEST_F(ConverterTest, AnOutputNeverReplacesAFileOfItsName) {
   FixtureOptions small;
   small.width = 16;
   small.height = 16;
@@ -448,8 +455,26 @@ TEST_F(ConverterTest, SameNameReplacesTheEarlierOutput) {
   ASSERT_TRUE(Convert(first, out_, OutputSettings{}).ok);
   // The same file written with the other separator before its name.
   const std::u16string secondBackslash = second.substr(0, second.size() - 6) + u"\\p.JPG";
-  ASSERT_TRUE(Convert(secondBackslash, out_, OutputSettings{}).ok);
-  EXPECT_EQ(DecodedOutput(u"p.JPG").width, 8);  // the name keeps its letter case
+  const Outcome r = Convert(secondBackslash, out_, OutputSettings{});
+  ASSERT_TRUE(r.ok) << r.text;
+  EXPECT_EQ(Utf16ToUtf8(r.name), "p (2).JPG");  // the name keeps its letter case
+  EXPECT_EQ(DecodedOutput(u"p.JPG").width, 32);
+  EXPECT_EQ(DecodedOutput(u"p (2).JPG").width, 8);
+
+  // Another program made "q.jpg" after the batch had claimed it, and the
+  // batch gave "q (2).jpg" to a later entry: "q (3).jpg".
+  OutputNames names(out_);
+  ASSERT_EQ(names.Claim(u"q.jpg"), u"q.jpg");
+  ASSERT_EQ(names.Claim(u"Q.JPG"), u"Q (2).JPG");
+  ASSERT_TRUE(WriteBytes(Output(u"q.jpg"), {'x'}));
+  Converter converter;
+  const ConversionResult& given =
+      converter.Convert(Source(u"q.jpg", MakeJpeg({})), out_, OutputSettings{}, u"q.jpg", &names);
+  ASSERT_TRUE(given.converted) << Utf16ToUtf8(given.line);
+  EXPECT_EQ(Utf16ToUtf8(given.outputName), "q (3).jpg");
+  EXPECT_EQ(ReadBytes(Output(u"q.jpg")), std::vector<std::uint8_t>{'x'});
+  EXPECT_EQ(DecodedOutput(u"q (3).jpg").width, 32);
+  EXPECT_EQ(OutputFiles().count(u"q (2).jpg"), 0u);
 }
 
 // The converter's output with the initial options equals libjpeg-turbo's own
@@ -473,7 +498,7 @@ TEST(ConverterReference, MatchesTheLibrarysToolsByteForByte) {
                                   std::to_string(QualityValue(quality)) + (gray ? "_gray" : "_color") + ".jpg";
           const std::vector<std::uint8_t> expected = ReadBytes(testing::ReferencePath(ref));
           ASSERT_FALSE(expected.empty()) << ref;
-          EXPECT_TRUE(ReadBytes(scratch.File(Utf8ToUtf16(sample.file))) == expected) << ref;
+          EXPECT_TRUE(ReadBytes(scratch.File(r.name)) == expected) << ref;
         }
 }
 

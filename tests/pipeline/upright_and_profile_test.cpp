@@ -122,7 +122,7 @@ class UprightAndProfileTest : public ::testing::Test {
     Converter converter;
     const ConversionResult& r = converter.Convert(path, out_, settings);
     if (text != nullptr) *text = Utf16ToUtf8(r.line);
-    return r.converted ? ReadBytes(out_ + u"/" + name) : std::vector<std::uint8_t>();
+    return r.converted ? ReadBytes(out_ + u"/" + r.outputName) : std::vector<std::uint8_t>();
   }
 
   // What decoding, turning the rows upright and encoding at quality 100 give:

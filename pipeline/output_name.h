@@ -1,8 +1,10 @@
-// The name each entry's output takes in the batch's folder. Decided when the
-// entry starts, in drop order, so that it never depends on which conversion
-// of the batch finishes first.
+// The names outputs take in a batch's folder. The batch claims each entry's
+// name when the entry starts, in drop order, so that it never depends on
+// which conversion finishes first; a conversion whose name turns out taken
+// when its output is renamed into place claims the next one here.
 #pragma once
 
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,9 +16,12 @@ namespace korvane {
 // 255 units.
 std::u16string NumberedName(std::u16string_view fileName, unsigned n);
 
+// Claims may come from several threads at once.
 class OutputNames {
  public:
   explicit OutputNames(std::u16string folder) : folder_(std::move(folder)) {}
+  OutputNames(const OutputNames&) = delete;
+  OutputNames& operator=(const OutputNames&) = delete;
 
   // `fileName` itself when this batch has not given it out and the folder
   // does not hold it; otherwise the first free "name (2).ext", "(3)", ...
@@ -27,7 +32,8 @@ class OutputNames {
   bool Free(const std::u16string& name) const;
 
   std::u16string folder_;
-  std::set<std::u16string> given_;  // folded
+  std::mutex lock_;
+  std::set<std::u16string> given_;  // by their case keys
 };
 
 }  // namespace korvane

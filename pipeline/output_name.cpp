@@ -1,6 +1,7 @@
-#include "batch/output_name.h"
+#include "pipeline/output_name.h"
 
 #include "platform/files.h"
+#include "platform/name_case.h"
 #include "platform/path.h"
 #include "settings/number_text.h"
 
@@ -8,20 +9,6 @@ namespace korvane {
 namespace {
 
 constexpr std::size_t kMaxNameUnits = 255;
-
-// Letters of the Latin, Greek and Cyrillic blocks and the full-width ones
-// to lower case, enough for the names people give photos.
-std::u16string Folded(std::u16string_view name) {
-  std::u16string f(name);
-  for (char16_t& c : f) {
-    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
-        (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
-      c = static_cast<char16_t>(c + 32);
-    else if (c >= 0xFF21 && c <= 0xFF3A)
-      c = static_cast<char16_t>(c + 32);
-  }
-  return f;
-}
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
@@ -44,13 +31,15 @@ std::u16string NumberedName(std::u16string_view fileName, unsigned n) {
 }
 
 bool OutputNames::Free(const std::u16string& name) const {
-  return given_.count(Folded(name)) == 0 && !platform::QueryAttributes(JoinPath(folder_, name)).exists;
+  return given_.count(platform::NameCaseKey(name)) == 0 &&
+         !platform::QueryAttributes(JoinPath(folder_, name)).exists;
 }
 
 std::u16string OutputNames::Claim(std::u16string_view fileName) {
+  const std::lock_guard<std::mutex> hold(lock_);
   std::u16string name(fileName);
   for (unsigned n = 2; !Free(name); ++n) name = NumberedName(fileName, n);
-  given_.insert(Folded(name));
+  given_.insert(platform::NameCaseKey(name));
   return name;
 }
 
