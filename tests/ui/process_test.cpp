@@ -143,14 +143,15 @@ TEST_F(ProgramTest, PathsOnTheCommandLineRunABatchBeforeTheWindowShows) {
 }
 
 // Only a folder that really cannot be made is refused: here every name the
-// next seconds could give is taken by a file. The first batch says so, the
-// history is left alone, and the program runs on and ends normally.
+// batch's wait for a free second could give (two minutes of them) is taken by
+// a file. The first batch says so, the history is left alone, and the program
+// runs on and ends normally.
 TEST_F(ProgramTest, AnOutputFolderThatCannotBeMadeFailsTheBatchWithAMessageOnly) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   FILETIME start;
   SystemTimeToFileTime(&now, &start);
-  for (int s = 0; s < 60; ++s) {
+  for (int s = 0; s < 135; ++s) {
     ULARGE_INTEGER t;
     t.LowPart = start.dwLowDateTime;
     t.HighPart = start.dwHighDateTime;
@@ -166,7 +167,7 @@ TEST_F(ProgramTest, AnOutputFolderThatCannotBeMadeFailsTheBatchWithAMessageOnly)
   Process p;
   Start(p, L"\"" + exe_ + L"\" \"" + Wide(src_) + L"\\a.jpg\"", Wide(scratch_.path()));
   ASSERT_TRUE(p.ok);
-  HWND box = WaitForErrorBox(30000);
+  HWND box = WaitForErrorBox(150000);
   ASSERT_NE(box, nullptr);
   EXPECT_NE(StaticTexts(box).find(L"Fail to create a new folder."), std::wstring::npos);
   PostMessageW(box, WM_COMMAND, IDOK, 0);
