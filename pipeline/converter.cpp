@@ -298,10 +298,15 @@ bool MakeUpright(Conversion& c) {
   return true;
 }
 
-// Step 6: the effects, in place on the upright picture.
-void ApplyChain(Conversion& c) {
-  if (c.straight) return;
-  c.chain.Run(c.image.rows(), c.width, c.height, c.singleChannel, c.settings, platform::QueryTickCount());
+// Step 6: the effects, in place on the upright picture. One that cannot have
+// its memory fails the file: no output ever lacks an effect it was asked for.
+bool ApplyChain(Conversion& c) {
+  if (c.straight) return true;
+  if (!c.chain.Run(c.image.rows(), c.width, c.height, c.singleChannel, c.settings, platform::QueryTickCount())) {
+    c.text = u"Failed to allocate memory. (ProcessImage() #2)";
+    return false;
+  }
+  return true;
 }
 
 // The output's own path, and the short working name it is written under:
@@ -429,9 +434,8 @@ bool Commit(Conversion& c) {
 Outcome RunSteps(Conversion& c) {
   if (setjmp(c.err.jump)) return Outcome::kLibraryError;
   const bool done = OpenSource(c) && ReadHeaderAndMetadata(c) && CheckLimitsAndTakeBudget(c) &&
-                    DecodeAtScale(c) && MakeUpright(c);
+                    DecodeAtScale(c) && MakeUpright(c) && ApplyChain(c);
   if (!done) return Outcome::kFailed;
-  ApplyChain(c);
   return EncodeWithTurn(c) && Commit(c) ? Outcome::kConverted : Outcome::kFailed;
 }
 
