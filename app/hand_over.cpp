@@ -20,6 +20,7 @@ BatchLaunch BatchLaunchFrom(HWND owner) {
   launch.settings = &appState.currentSettings;
   launch.programFolder = U16(AppFolder());
   launch.historyNotWritten = [] { NoteHistoryWrite(false); };
+  launch.diskFull = NoteDiskFull;
   return launch;
 }
 

@@ -78,6 +78,13 @@ void NoteHistoryWrite(bool written) {
   platform::ShowErrorMessage(reinterpret_cast<platform::WindowHandle>(owner), U16(text));
 }
 
+void NoteDiskFull(const std::u16string& outputFolder) {
+  const std::wstring text = L"ディスクがいっぱいのため、処理を中断しました。\n" + Wide(outputFolder) +
+                            L"\nディスクの空きを作ってから、残りのファイルをもう一度ドロップしてください。";
+  const HWND owner = IsWindow(appState.mainWindow) ? appState.mainWindow : nullptr;
+  platform::ShowErrorMessage(reinterpret_cast<platform::WindowHandle>(owner), U16(text));
+}
+
 void RedrawPreview() { InvalidateRect(appState.mainWindow, nullptr, TRUE); }
 
 // The picture fills the whole client area, so the repaint need not clear it.

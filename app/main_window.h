@@ -20,5 +20,8 @@ std::wstring AppFolder();
 // After a write of the history file (the view letter, Save Options, a
 // batch's entry): when it failed, a message naming the file, once per run.
 void NoteHistoryWrite(bool written);
+// Says that a batch stopped because the disk is full, naming its output
+// folder: every batch that stops so says it once.
+void NoteDiskFull(const std::u16string& outputFolder);
 
 }  // namespace korvane

@@ -379,27 +379,28 @@ bool MakeRows(BlurScratchRows& s, std::size_t ringRows, std::size_t rowBytes, bo
 
 }  // namespace
 
-void ApplyBlur(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+bool ApplyBlur(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                bool singleChannel, std::int32_t mode, BlurScratchRows& scratch) {
   bool soft = false;
   const Kernel* k = KernelOf(mode, &soft);
-  if (k == nullptr) return;
+  if (k == nullptr) return true;
   const std::uint32_t window = static_cast<std::uint32_t>(k->before + k->after + 1);
-  if (width < window || height < window) return;
+  if (width < window || height < window) return true;
 
   const std::size_t step = singleChannel ? 1 : 3;
   const std::size_t rowBytes = std::size_t{width} * step;
-  if (rowBytes > 0x7FFFFFFF / 4) return;  // column sums must fit one row
+  if (rowBytes > 0x7FFFFFFF / 4) return false;  // column sums must fit one row: no such rows are had
   const std::size_t ringRows = static_cast<std::size_t>(k->before) + 1;
-  if (!Fits(scratch, ringRows, rowBytes, k->box) && !MakeRows(scratch, ringRows, rowBytes, k->box)) return;
+  if (!Fits(scratch, ringRows, rowBytes, k->box) && !MakeRows(scratch, ringRows, rowBytes, k->box)) return false;
   BlurScratch held{scratch};
   BlurRows(rows, width, height, singleChannel, *k, soft, held);
+  return true;
 }
 
-void ApplyBlur(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+bool ApplyBlur(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                bool singleChannel, std::int32_t mode) {
   BlurScratchRows scratch;
-  ApplyBlur(rows, width, height, singleChannel, mode, scratch);
+  return ApplyBlur(rows, width, height, singleChannel, mode, scratch);
 }
 
 std::uint64_t BlurScratchBytes(const BlurScratchRows& kept, std::uint32_t width, bool singleChannel,

@@ -30,14 +30,14 @@ struct BlurScratchRows {
 // Blurs the picture in place by `mode` (a BlurMode; 0 and unknown values
 // change nothing), each channel on its own. Near the edges only the window
 // positions inside the picture count, weighted and normalised. A picture
-// narrower or lower than the window, or one whose scratch rows cannot be
-// had, stays as it is. `scratch` is the caller's, made anew only when it
-// does not fit this picture and mode.
-void ApplyBlur(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+// narrower or lower than the window stays as it is. False, with the picture
+// as it was, only when the scratch rows cannot be had. `scratch` is the
+// caller's, made anew only when it does not fit this picture and mode.
+bool ApplyBlur(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                bool singleChannel, std::int32_t mode, BlurScratchRows& scratch);
 
 // The same with scratch rows for this call alone.
-void ApplyBlur(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+bool ApplyBlur(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                bool singleChannel, std::int32_t mode);
 
 // What ApplyBlur with `kept` would newly take from the budget for a picture

@@ -5,9 +5,9 @@
 
 namespace korvane {
 
-void EffectChain::Run(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, bool singleChannel,
+bool EffectChain::Run(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, bool singleChannel,
                       const OutputSettings& settings, std::uint32_t seed) {
-  if (width == 0 || height == 0) return;
+  if (width == 0 || height == 0) return true;
   // This picture's random colours; the settings stay as they were handed in.
   OutlineShadowSettings drawn = settings.outlineShadow;
   PickRandomColors(drawn, seed);
@@ -19,8 +19,9 @@ void EffectChain::Run(std::uint8_t* const* rows, std::uint32_t width, std::uint3
     for (int e = 0; e < kEffectCount; ++e) {
       if (!on[e]) continue;
       for (const EffectStage& stage : kEffects[e].stages)
-        if (stage.run != nullptr && static_cast<int>(stage.step) == step) stage.run(pass);
+        if (stage.run != nullptr && static_cast<int>(stage.step) == step && !stage.run(pass)) return false;
     }
+  return true;
 }
 
 std::uint64_t EffectChain::ScratchBytes(std::uint32_t width, std::uint32_t height, bool singleChannel,

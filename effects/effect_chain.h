@@ -30,8 +30,10 @@ class EffectChain {
 
   // Runs every effect `settings` turns on, in their order, in place on `rows`
   // (width x height, 1 or 3 bytes a pixel). `seed` starts the random colours
-  // (the same seed, the same picture).
-  void Run(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, bool singleChannel,
+  // (the same seed, the same picture). False when an effect could not have
+  // its scratch: the chain stops there, and the picture, part-way through,
+  // must not be used as the effects' result.
+  bool Run(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height, bool singleChannel,
            const OutputSettings& settings, std::uint32_t seed);
   // The bytes Run would newly allocate for such a picture, beyond what the
   // chain keeps now (a kept vignette mask that fits counts nothing).

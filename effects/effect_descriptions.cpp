@@ -29,16 +29,18 @@ bool ColorModeChanges(const OutputSettings& s, bool singleChannel) {
   return !singleChannel && s.colorMode > kColorOriginal && s.colorMode < kColorGrayscale;
 }
 
-void RunColorMode(const EffectPass& p) {
+bool RunColorMode(const EffectPass& p) {
   ApplyColorMode(p.rows, p.width, p.height, p.settings.colorMode, p.settings.monoColor);
+  return true;
 }
 
 // --- contrast: a value outside the levels stretches as the strongest one.
 
 bool ContrastChanges(const OutputSettings& s, bool) { return s.contrast != kContrastOriginal; }
 
-void RunContrast(const EffectPass& p) {
+bool RunContrast(const EffectPass& p) {
   ApplyContrast(p.rows, p.width, p.height, p.singleChannel, p.settings.contrast);
+  return true;
 }
 
 // --- outline and shadow: its layers come before or after the blur.
@@ -65,13 +67,15 @@ std::uint64_t OutlineShadowNewBytes(const EffectScratch& kept, std::uint32_t wid
   return bytes;
 }
 
-void MakeOutlineShadowPlanes(const EffectPass& p) {
+// A plane this stage could not have is found missing by the painting stage.
+bool MakeOutlineShadowPlanes(const EffectPass& p) {
   PrepareOutlineShadow(p.rows, p.width, p.height, p.singleChannel, BlurOn(p.settings), p.outlineShadow,
                        p.scratch.outlineShadow);
+  return true;
 }
 
-void PaintOutlineShadow(const EffectPass& p) {
-  ApplyOutlineShadow(p.rows, p.width, p.height, p.singleChannel, BlurOn(p.settings), p.outlineShadow,
+bool PaintOutlineShadow(const EffectPass& p) {
+  return ApplyOutlineShadow(p.rows, p.width, p.height, p.singleChannel, BlurOn(p.settings), p.outlineShadow,
                      p.scratch.outlineShadow);
 }
 
@@ -84,8 +88,8 @@ std::uint64_t BlurNewBytes(const EffectScratch& kept, std::uint32_t width, std::
   return BlurScratchBytes(kept.blurRows, width, singleChannel, s.blur);
 }
 
-void RunBlur(const EffectPass& p) {
-  ApplyBlur(p.rows, p.width, p.height, p.singleChannel, p.settings.blur, p.scratch.blurRows);
+bool RunBlur(const EffectPass& p) {
+  return ApplyBlur(p.rows, p.width, p.height, p.singleChannel, p.settings.blur, p.scratch.blurRows);
 }
 
 // --- vignette: an unknown shape draws nothing.
@@ -102,9 +106,9 @@ std::uint64_t VignetteNewBytes(const EffectScratch& kept, std::uint32_t width, s
   return fits ? 0 : ImageRowsBytes(width, height, 1);
 }
 
-void RunVignette(const EffectPass& p) {
+bool RunVignette(const EffectPass& p) {
   const OutputSettings& s = p.settings;
-  ApplyVignette(p.rows, p.width, p.height, p.singleChannel, s.vignetteRgb, s.vignetteShape, s.vignetteThickness,
+  return ApplyVignette(p.rows, p.width, p.height, p.singleChannel, s.vignetteRgb, s.vignetteShape, s.vignetteThickness,
                 p.scratch.vignetteMask);
 }
 

@@ -29,7 +29,8 @@ enum class ChainStep { kColorMode, kContrast, kOutlinePlanes, kBlur, kOutlinePai
 
 struct EffectStage {
   ChainStep step;
-  void (*run)(const EffectPass& pass);
+  // False when the stage could not have its scratch and left the effect out.
+  bool (*run)(const EffectPass& pass);
 };
 
 // True when one option differs between two records.

@@ -406,7 +406,7 @@ void PrepareOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::u
   MakeDuePlanes(rows, width, height, singleChannel, s, due, ws);
 }
 
-void ApplyOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+bool ApplyOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                         bool singleChannel, bool blurOn, const OutlineShadowSettings& s,
                         OutlineShadowWorkspace& ws) {
   if (ws.width != width || ws.height != height) {
@@ -414,7 +414,7 @@ void ApplyOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::uin
     FitWorkspace(ws, width, height);
     ws.outlineSource = ws.shadowSource = nullptr;
   }
-  if (width == 0 || height == 0) return;
+  if (width == 0 || height == 0) return true;
   const std::int32_t outline = Choice(s, kOutlineLayer.fill), shadow = Choice(s, kShadowLayer.fill),
                      background = Choice(s, kBackgroundFill);
   const Layers due = {outline != 0 && !BeforeBlur(s, kOutlineLayer, blurOn),
@@ -473,6 +473,9 @@ void ApplyOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::uin
       paintOutlineLayer(part, count);
     }
   }
+  // A shadow in the outline's colour without an outline is never painted.
+  const bool shadowWanted = shadow != 0 && (!s.shadowTakesOutlineColor || outline != 0);
+  return (outline == 0 || outlineMasked) && (!shadowWanted || shadowMasked);
 }
 
 }  // namespace korvane

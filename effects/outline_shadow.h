@@ -34,8 +34,10 @@ void PrepareOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::u
                           OutlineShadowWorkspace& workspace);
 
 // Second stage, after the blur: makes the remaining grey planes and both
-// masks, then paints background, shadow and outline in their order.
-void ApplyOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+// masks, then paints background, shadow and outline in their order. False
+// when a layer that paints could not have its plane or mask (either stage's):
+// that layer is then left out.
+bool ApplyOutlineShadow(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                         bool singleChannel, bool blurOn, const OutlineShadowSettings& settings,
                         OutlineShadowWorkspace& workspace);
 

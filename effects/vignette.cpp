@@ -418,17 +418,21 @@ simd::Kernel<decltype(BlendRgbRowsPlain)> BlendRgbRows(
     BlendRgbRowsPlain, KORVANE_VECTOR_FORM(BlendRgbRowsVector));
 
 // The scratch rows the plain colour blend needs are made here, for both
-// forms: without memory for them the picture is left as it is.
+// forms: without memory for them the picture is left as it is (false).
 template <int kStep>
-void BlendPicture(std::uint8_t* const* rows, const VignetteMask& mask, const std::uint32_t* color) {
+bool BlendPicture(std::uint8_t* const* rows, const VignetteMask& mask, const std::uint32_t* color) {
   const std::uint32_t w = static_cast<std::uint32_t>(mask.width);
   BlendScratch s;
-  if (kStep == 1) return BlendGrayRows(rows, mask, color, s);
+  if (kStep == 1) {
+    BlendGrayRows(rows, mask, color, s);
+    return true;
+  }
   s.weights.reset(new (std::nothrow) std::uint8_t[std::size_t{w} * 3]);
   s.colors.reset(new (std::nothrow) std::uint8_t[std::size_t{w} * 3]);
-  if (!s.weights || !s.colors) return;
+  if (!s.weights || !s.colors) return false;
   for (std::size_t j = 0; j < std::size_t{w} * 3; ++j) s.colors[j] = static_cast<std::uint8_t>(color[j % 3]);
   BlendRgbRows(rows, mask, color, s);
+  return true;
 }
 
 std::uint8_t VignetteGray(ColorRef color) {
@@ -486,28 +490,27 @@ bool BuildVignetteMask(VignetteMask& mask, std::uint32_t width, std::uint32_t he
   return true;
 }
 
-void ApplyVignette(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+bool ApplyVignette(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                    bool singleChannel, ColorRef color, std::int32_t shape, std::int32_t thickness,
                    VignetteMask& mask) {
-  if (shape < kShapeFrame || shape > kShapeInnerEllipse || width == 0 || height == 0) return;
-  if (width > 0x7FFFFFFF || height > 0x7FFFFFFF) return;
+  if (shape < kShapeFrame || shape > kShapeInnerEllipse || width == 0 || height == 0) return true;
+  if (width > 0x7FFFFFFF || height > 0x7FFFFFFF) return false;  // no mask of that size is had
   if (!mask.Matches(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), shape, thickness)) {
     ++mask.builds;
-    if (!BuildVignetteMask(mask, width, height, shape, thickness)) return;
+    if (!BuildVignetteMask(mask, width, height, shape, thickness)) return false;
   }
   if (singleChannel) {
     const std::uint32_t gray[1] = {VignetteGray(color)};
-    BlendPicture<1>(rows, mask, gray);
-  } else {
-    const std::uint32_t rgb[3] = {color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF};
-    BlendPicture<3>(rows, mask, rgb);
+    return BlendPicture<1>(rows, mask, gray);
   }
+  const std::uint32_t rgb[3] = {color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF};
+  return BlendPicture<3>(rows, mask, rgb);
 }
 
-void ApplyVignette(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+bool ApplyVignette(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                    bool singleChannel, ColorRef color, std::int32_t shape, std::int32_t thickness) {
   VignetteMask mask;
-  ApplyVignette(rows, width, height, singleChannel, color, shape, thickness, mask);
+  return ApplyVignette(rows, width, height, singleChannel, color, shape, thickness, mask);
 }
 
 }  // namespace korvane

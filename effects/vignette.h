@@ -39,14 +39,15 @@ bool BuildVignetteMask(VignetteMask& mask, std::uint32_t width, std::uint32_t he
 
 // Blends the picture (1 or 3 bytes a pixel) with `color` (0x00BBGGRR)
 // through `mask`, the caller's, rebuilt only when the size, shape or
-// thickness differ from the ones it was built for. An unknown shape or a
-// mask that cannot be built changes nothing.
-void ApplyVignette(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+// thickness differ from the ones it was built for. An unknown shape changes
+// nothing. False, with the picture as it was, only when the mask or the
+// blend's rows cannot be had.
+bool ApplyVignette(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                    bool singleChannel, ColorRef color, std::int32_t shape, std::int32_t thickness,
                    VignetteMask& mask);
 
 // The same with a mask made for this call alone.
-void ApplyVignette(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
+bool ApplyVignette(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height,
                    bool singleChannel, ColorRef color, std::int32_t shape, std::int32_t thickness);
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "image/kept_memory.h"
 #include "platform/memory.h"
 
 namespace korvane {
@@ -63,13 +64,22 @@ bool BudgetShare::Take(std::uint64_t bytes, bool wait) {
   bool reserved = ChargeShared(bytes);
   if (!reserved && !wait) return false;
   if (!reserved) {
-    // Only a share can be waited for: what the others hold comes back when
-    // they end, and nobody waits while holding a share, so this ends. The
-    // bytes are tried again after every wake, the last share's end included.
+    // What idle owners keep is freed first, and again whenever no share is
+    // left to wait for: only then does the conversion go on unreserved. Only
+    // a share can be waited for: what the others hold comes back when they
+    // end, and nobody waits while holding a share, so this ends. The bytes
+    // are tried again after every wake, the last share's end included.
     sharesWaiting.fetch_add(1);
-    while (sharesHeld > 0) {
-      shareFreed.wait(hold);
-      if ((reserved = ChargeShared(bytes))) break;
+    for (;;) {
+      hold.unlock();  // the freeing refunds, which takes this lock
+      FreeIdleKeptMemory();
+      hold.lock();
+      if ((reserved = ChargeShared(bytes)) || sharesHeld == 0) break;
+      while (sharesHeld > 0) {
+        shareFreed.wait(hold);
+        if ((reserved = ChargeShared(bytes))) break;
+      }
+      if (reserved) break;
     }
     sharesWaiting.fetch_sub(1);
   }

@@ -35,10 +35,12 @@ class BudgetShare {
   BudgetShare& operator=(const BudgetShare&) = delete;
 
   // Takes `bytes` when they fit beside what is held now. Otherwise, with
-  // `wait`, waits while another share is held and may free enough; when no
-  // other share is held the conversion goes on without a reservation, and
-  // fails on its own (with its memory text) if it cannot fit alone. False
-  // only when it did not fit and `wait` was not given; nothing is held then.
+  // `wait`, has what idle owners keep freed (kept_memory.h) and waits while
+  // another share is held and may free enough; when no other share is held
+  // and idle owners keep nothing more, the conversion goes on without a
+  // reservation, and fails on its own (with its memory text) if it cannot fit
+  // alone. False only when it did not fit and `wait` was not given; nothing
+  // is held then.
   bool Take(std::uint64_t bytes, bool wait);
   // Ends the share; on the thread that took it.
   void Release();

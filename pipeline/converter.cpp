@@ -43,7 +43,9 @@ struct Conversion {
   const OutputSettings& settings;
   EffectChain& chain;
 
-  // What it holds.
+  // What it holds. The chain is this conversion's until its share ends:
+  // the share is reckoned with what the chain keeps.
+  KeptMemory::Busy busy;
   JpegErrorManager err;
   jpeg_decompress_struct decoder{};
   jpeg_compress_struct encoder{};
@@ -74,15 +76,18 @@ struct Conversion {
 
   Conversion(const std::u16string& path, std::u16string_view name, const std::u16string& folder,
              std::u16string_view asked, OutputNames* batchNames, const OutputSettings& options,
-             EffectChain& effects)
+             EffectChain& effects, KeptMemory& kept)
       : sourcePath(path), fileName(name), dstFolder(folder), askedName(asked), names(batchNames),
-        settings(options), chain(effects) {}
+        settings(options), chain(effects), busy(kept) {}
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
   ~Conversion() {
     turned.Free();
     image.Free();
     chain.ReleasePictureScratch();
+    // Idle before the share ends, so that a conversion woken by its end finds
+    // the kept mask free to take back.
+    busy.End();
     share.Release();
     // Safe on the zeroed records and on half-made ones alike: only what the
     // library's memory manager holds is freed.
@@ -229,8 +234,9 @@ std::uint64_t PictureBytes(const Conversion& c, std::uint64_t decoderBytes) {
 // Step 3: the limits on the decoder's memory, how the picture will be held,
 // and the conversion's share of the picture budget, taken before the first
 // picture row. The share also counts the decoder's whole-image buffer, which
-// conversions side by side hold at the same time. A conversion that has to
-// wait holds nothing meanwhile: the chain's kept mask goes first.
+// conversions side by side hold at the same time, and every byte the
+// effects will newly take. A conversion that has to wait holds nothing
+// meanwhile: the chain's kept mask goes first, then idle workers' (Take).
 bool CheckLimitsAndTakeBudget(Conversion& c) {
   const std::uint64_t decoderBytes = CoefficientBufferBytes(&c.decoder);
   if (decoderBytes > static_cast<std::uint64_t>(kDecoderMemoryBytes)) {
@@ -298,10 +304,15 @@ bool MakeUpright(Conversion& c) {
   return true;
 }
 
-// Step 6: the effects, in place on the upright picture.
-void ApplyChain(Conversion& c) {
-  if (c.straight) return;
-  c.chain.Run(c.image.rows(), c.width, c.height, c.singleChannel, c.settings, platform::QueryTickCount());
+// Step 6: the effects, in place on the upright picture. One that cannot have
+// its memory fails the file: no output ever lacks an effect it was asked for.
+bool ApplyChain(Conversion& c) {
+  if (c.straight) return true;
+  if (!c.chain.Run(c.image.rows(), c.width, c.height, c.singleChannel, c.settings, platform::QueryTickCount())) {
+    c.text = u"Failed to allocate memory. (ProcessImage() #2)";
+    return false;
+  }
+  return true;
 }
 
 // The output's own path, and the short working name it is written under:
@@ -429,9 +440,8 @@ bool Commit(Conversion& c) {
 Outcome RunSteps(Conversion& c) {
   if (setjmp(c.err.jump)) return Outcome::kLibraryError;
   const bool done = OpenSource(c) && ReadHeaderAndMetadata(c) && CheckLimitsAndTakeBudget(c) &&
-                    DecodeAtScale(c) && MakeUpright(c);
+                    DecodeAtScale(c) && MakeUpright(c) && ApplyChain(c);
   if (!done) return Outcome::kFailed;
-  ApplyChain(c);
   return EncodeWithTurn(c) && Commit(c) ? Outcome::kConverted : Outcome::kFailed;
 }
 
@@ -439,7 +449,8 @@ Outcome RunSteps(Conversion& c) {
 
 bool IsConvertibleName(std::u16string_view fileName) { return HasJpegExtension(fileName); }
 
-Converter::Converter() {
+Converter::Converter()
+    : kept_([](void* chain) { static_cast<EffectChain*>(chain)->ReleaseKept(); }, &chain_) {
   try {
     result_.line.reserve(kResultLineUnits);
   } catch (const std::bad_alloc&) {
@@ -472,7 +483,7 @@ const ConversionResult& Converter::Convert(const std::u16string& sourcePath, con
 
   // A text or path whose memory cannot be had ends this file with the general
   // text; the conversion's owner still releases everything.
-  Conversion c(sourcePath, fileName, dstFolder, outputName, names, settings, chain_);
+  Conversion c(sourcePath, fileName, dstFolder, outputName, names, settings, chain_, kept_);
   try {
     c.outputName.assign(outputName);
     const Outcome outcome = RunSteps(c);

@@ -1,6 +1,7 @@
 // One source photo into one new JPEG in the batch's output folder. Each
 // worker of a batch has a Converter of its own: it owns the effect chain,
-// whose vignette mask one picture may leave for the next of the same size.
+// whose vignette mask one picture may leave for the next of the same size
+// (and another conversion that does not fit may free while this one is idle).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 
 #include "effects/effect_chain.h"
 #include "image/image_rows.h"
+#include "image/kept_memory.h"
 #include "pipeline/jpeg_io.h"
 #include "pipeline/photo_metadata.h"
 #include "settings/output_settings.h"
@@ -57,6 +59,9 @@ class Converter {
   void SetLine(std::u16string_view text);
 
   EffectChain chain_;
+  // What the chain keeps, which a conversion elsewhere may have freed
+  // between this one's calls.
+  KeptMemory kept_;
   // Its line's room is taken once, so that even a conversion that ran out of
   // memory gets its line without asking for more.
   ConversionResult result_;

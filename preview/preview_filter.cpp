@@ -48,9 +48,9 @@ bool PreviewSettingsChanged(const OutputSettings& current, const OutputSettings&
   return EffectOptionsDiffer(current, last) || current.rotation != last.rotation;
 }
 
-void FilterPreviewBits(int height, const std::uint8_t* source, std::uint8_t* target, int width,
+bool FilterPreviewBits(int height, const std::uint8_t* source, std::uint8_t* target, int width,
                        const OutputSettings& settings, EffectChain& chain, std::uint32_t randomSeed) {
-  if (width <= 0 || height <= 0) return;
+  if (width <= 0 || height <= 0) return true;
   const bool singleChannel = settings.colorMode == kColorGrayscale;
   const int bytesPerPixel = singleChannel ? 1 : 3;
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
@@ -61,17 +61,19 @@ void FilterPreviewBits(int height, const std::uint8_t* source, std::uint8_t* tar
 
   // Row 0 on top: the buffer holds the bottom row first.
   std::unique_ptr<std::uint8_t*[]> rows(new (std::nothrow) std::uint8_t*[height]);
+  bool whole = rows != nullptr;
   if (rows) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
     for (int i = 0; i < height; ++i) rows[i] = target + rowBytes * (height - 1 - i);
-    chain.Run(rows.get(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), singleChannel,
-              settings, randomSeed);
+    whole = chain.Run(rows.get(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                      singleChannel, settings, randomSeed);
     const int turn = settings.rotation;
     const bool quarterTurn = turn == kRotateClockwise || turn == kRotateCounterClockwise;
-    if (turn != kRotateNone && (!quarterTurn || width == height))
+    if (whole && turn != kRotateNone && (!quarterTurn || width == height))
       RotateInPlace(turn, singleChannel, rows.get(), width, height);
   }
   if (!singleChannel) SwapRedBlue(target, pixels);
+  return whole;
 }
 
 }  // namespace korvane

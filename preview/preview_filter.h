@@ -21,8 +21,9 @@ bool PreviewSettingsChanged(const OutputSettings& current, const OutputSettings&
 // every other mode three bytes (B, G, R) with no filler at row ends. A
 // quarter turn needs a square picture: on any other it is left out.
 // `chain` is the caller's, kept from one call to the next; `randomSeed`
-// starts the random colours, as for the converter's chain.
-void FilterPreviewBits(int height, const std::uint8_t* source, std::uint8_t* target, int width,
+// starts the random colours, as for the converter's chain. False when the
+// effects could not all have their memory: `target` is then no preview.
+bool FilterPreviewBits(int height, const std::uint8_t* source, std::uint8_t* target, int width,
                        const OutputSettings& settings, EffectChain& chain, std::uint32_t randomSeed);
 
 }  // namespace korvane

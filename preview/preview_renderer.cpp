@@ -57,14 +57,16 @@ const std::uint8_t* PreviewRenderer::Render(const OutputSettings& current, std::
                      (!gray || (sampleGray_ && AllocateIfAbsent(grayWork_, pixels)));
   pending_ = !ready;
   if (!ready) return nullptr;
+  // Effects that could not all have their memory leave the rendering due, as a buffer does.
   if (gray) {
-    FilterPreviewBits(height_, sampleGray_.get(), grayWork_.get(), width_, current, chain_, randomSeed);
+    pending_ = !FilterPreviewBits(height_, sampleGray_.get(), grayWork_.get(), width_, current, chain_, randomSeed);
     std::uint8_t* out = picture_.get();
-    for (std::size_t i = 0; i < pixels; ++i, out += 3) out[0] = out[1] = out[2] = grayWork_[i];
+    if (!pending_)
+      for (std::size_t i = 0; i < pixels; ++i, out += 3) out[0] = out[1] = out[2] = grayWork_[i];
   } else {
-    FilterPreviewBits(height_, sample_.get(), picture_.get(), width_, current, chain_, randomSeed);
+    pending_ = !FilterPreviewBits(height_, sample_.get(), picture_.get(), width_, current, chain_, randomSeed);
   }
-  return picture_.get();
+  return pending_ ? nullptr : picture_.get();
 }
 
 void PreviewRenderer::FreeBuffers() {

@@ -61,17 +61,24 @@ struct RunningBatch {
   std::unique_ptr<ProcessingHost> host;
   std::unique_ptr<BatchWorker> worker;
   bool started = false;  // the worker's thread runs (or ran)
-  void (*historyNotWritten)() = nullptr;  // until the ended batch's entry has been looked at
+  // The launcher's, until the ended batch's outcome has been looked at.
+  void (*historyNotWritten)() = nullptr;
+  void (*diskFull)(const std::u16string& outputFolder) = nullptr;
+  bool lookedAt = false;
 };
 RunningBatch running;
 
-// Once the batch has ended, on the interface thread: tells the launcher
-// when its history entry could not be written.
-void LookAtHistoryEntry() {
-  if (!running.worker || !running.worker->Done() || running.historyNotWritten == nullptr) return;
-  void (*const tell)() = running.historyNotWritten;
-  running.historyNotWritten = nullptr;
-  if (running.worker->Outcome().historyNotWritten) tell();
+// Once the batch has ended, on the interface thread, once: tells the
+// launcher when the disk was full and when its history entry could not be
+// written.
+void LookAtOutcome() {
+  if (!running.worker || !running.worker->Done() || running.lookedAt) return;
+  running.lookedAt = true;
+  // Copied first: a message box's loop may see a new batch replace this one.
+  const BatchOutcome out = running.worker->Outcome();
+  void (*const historyNotWritten)() = running.historyNotWritten;
+  if (out.diskFull && running.diskFull != nullptr) running.diskFull(out.dstFolder);
+  if (out.historyNotWritten && historyNotWritten != nullptr) historyNotWritten();
 }
 
 void CloseDialog(HWND dialog) {
@@ -132,7 +139,7 @@ void WaitForRunningBatch() {
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
   running.worker->Wait();
-  LookAtHistoryEntry();
+  LookAtOutcome();
   running.worker.reset();
   running.host.reset();
   running.started = false;
@@ -145,10 +152,12 @@ void RunBatchWithProgress(const BatchLaunch& launch, DropList list) {
   running.host->owner = launch.owner;
   running.host->programFolder = launch.programFolder;
   running.historyNotWritten = launch.historyNotWritten;
+  running.diskFull = launch.diskFull;
+  running.lookedAt = false;
   running.worker =
       std::make_unique<BatchWorker>(std::move(list), *launch.settings, *running.host, DefaultBatchJobs());
   DialogBoxParamW(launch.instance, MAKEINTRESOURCEW(IDD_PROCESSING), launch.owner, ProcessingDialogProc, 0);
-  LookAtHistoryEntry();
+  LookAtOutcome();
 }
 
 }  // namespace korvane

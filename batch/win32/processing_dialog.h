@@ -18,6 +18,9 @@ struct BatchLaunch {
   std::u16string programFolder;              // where the output folder and the history file go
   // Called on this thread once a batch has ended without its history entry.
   void (*historyNotWritten)() = nullptr;
+  // Called on this thread once a batch has stopped because the disk is full,
+  // with its output folder.
+  void (*diskFull)(const std::u16string& outputFolder) = nullptr;
 };
 
 // Starts a batch for `list` behind the processing dialog and returns when

@@ -1,6 +1,7 @@
 #include "batch/batch_worker.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/path.h"
 #include "platform/shell.h"
 #include "settings/number_text.h"
 
@@ -19,6 +20,7 @@
 #include "image/image_rows.h"
 #include "pipeline/output_name.h"
 #include "platform/text.h"
+#include "support/image_budget.h"
 #include "support/jpeg_fixtures.h"
 #include "support/test_clock.h"
 
@@ -686,6 +688,77 @@ TEST_F(BatchWorkerTest, ASharedBudgetMakesConversionsWaitRatherThanFail) {
     for (std::size_t at = report.find(c.line); at != std::u16string::npos; at = report.find(c.line, at + 1))
       ++lines;
     EXPECT_EQ(lines, paths.size()) << c.budget << Utf16ToUtf8(report);
+  }
+}
+
+// An effect's own memory is part of its conversion's share: a picture that
+// fits but whose vignette mask does not fails with the memory line, and a
+// mask kept by a worker that has finished is given back before anyone goes
+// on unreserved. One job or two, the batch comes out the same, and never
+// as an output without its vignette.
+TEST_F(BatchWorkerTest, AnEffectsMemoryIsPartOfTheShareAtAnyJobCount) {
+  const auto write = [&](const std::u16string& name, int width, int height) {
+    testing::FixtureOptions o;
+    o.width = width;
+    o.height = height;
+    EXPECT_TRUE(testing::WriteBytes(sources.File(name), testing::MakeJpeg(o)));
+    return sources.File(name);
+  };
+  const std::u16string big = write(u"big.jpg", 640, 480), big2 = write(u"big2.jpg", 640, 480),
+                       small = write(u"small.jpg", 400, 300);
+  settings.scale = 0;
+  settings.vignetteOn = 1;
+  const std::uint64_t held = ImageBytesInUse(), picture = ImageRowsBytes(640, 480, 3),
+                      mask = ImageRowsBytes(640, 480, 1), smallMask = ImageRowsBytes(400, 300, 1);
+  const std::u16string failed = u"\tFailed to allocate memory. (ProcessImage() #2)\r\n";
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> files;
+    std::uint64_t budget;
+    int converted;
+  } cases[] = {
+      {"the picture fits, its mask does not", {big, big2}, held + picture + mask / 2, 0},
+      // Room for the big picture and its mask, not for the small one's kept mask too.
+      {"a kept mask is given back", {small, big}, held + picture + mask + smallMask / 2, 2},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder unlimited;
+    RecordingHost reference(unlimited.path());
+    const BatchOutcome want = RunBatch(List(c.files), reference, settings);
+    ASSERT_EQ(want.successCount, 2) << c.what;
+    {
+      // The pictures themselves fit: it is the mask that decides.
+      ScratchFolder plain;
+      RecordingHost host(plain.path());
+      OutputSettings noVignette = settings;
+      noVignette.vignetteOn = 0;
+      const testing::ScopedImageBudget budget(c.budget);
+      const BatchOutcome out = RunBatch(List(c.files), host, noVignette, 2);
+      EXPECT_EQ(out.successCount, 2) << c.what;
+    }
+    for (std::uint32_t jobs : {1u, 2u}) {
+      const std::string context = std::string(c.what) + ", jobs " + std::to_string(jobs);
+      ScratchFolder folder;
+      RecordingHost host(folder.path());
+      BatchOutcome out;
+      {
+        const testing::ScopedImageBudget budget(c.budget);
+        out = RunBatch(List(c.files), host, settings, jobs);
+      }
+      EXPECT_EQ(out.successCount, c.converted) << context;
+      const std::u16string report = Units(testing::ReadBytes(Slashed(out.dstFolder + u"\\出力結果.txt")));
+      for (const std::u16string& file : c.files) {
+        const std::u16string name(FileNamePart(file));
+        const std::u16string output = Slashed(out.dstFolder + u"\\" + name);
+        if (c.converted == 0) {
+          EXPECT_NE(report.find(name + u"\r\n" + failed), std::u16string::npos) << context << Utf16ToUtf8(report);
+          EXPECT_FALSE(testing::FileExists(output)) << context;
+        } else {
+          EXPECT_EQ(testing::ReadBytes(output), testing::ReadBytes(Slashed(want.dstFolder + u"\\" + name)))
+              << context << ", " << Utf16ToUtf8(name);
+        }
+      }
+    }
   }
 }
 

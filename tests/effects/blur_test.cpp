@@ -53,8 +53,8 @@ void ReferenceBlur(Picture& p, int mode) {
       }
 }
 
-void Blur(Picture& p, int mode) {
-  ApplyBlur(p.Rows(), static_cast<std::uint32_t>(p.width), static_cast<std::uint32_t>(p.height), p.channels == 1,
+bool Blur(Picture& p, int mode) {
+  return ApplyBlur(p.Rows(), static_cast<std::uint32_t>(p.width), static_cast<std::uint32_t>(p.height), p.channels == 1,
             mode);
 }
 
@@ -144,15 +144,16 @@ TEST(Blur, MatchesTheReferenceOnSizesAroundEveryWindow) {
 namespace korvane {
 namespace {
 
-TEST(Blur, NoScratchMemoryLeavesThePictureUnchanged) {
+TEST(Blur, NoScratchMemoryLeavesThePictureUnchangedAndSaysSo) {
   Picture p(30, 30, 3);
   p.FillRandom(4);
   const Picture before = p;
   {
     const testing::ScopedImageBudget noMemory(0);
-    for (int mode = 1; mode <= 5; ++mode) Blur(p, mode);
+    for (int mode = 1; mode <= 5; ++mode) EXPECT_FALSE(Blur(p, mode)) << mode;
   }
   EXPECT_TRUE(p == before);
+  EXPECT_TRUE(Blur(p, 1));
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ TEST(EffectChain, ScratchBytesCoverWhatRunTakesAndWhatTheChainKeeps) {
         Picture p = source;
         {
           const testing::ScopedImageBudget budget(ImageBytesInUse() + chain.ScratchBytes(w, h, single, s));
-          chain.Run(p.Rows(), w, h, single, s, 5);
+          EXPECT_TRUE(chain.Run(p.Rows(), w, h, single, s, 5)) << what;
         }
         EXPECT_TRUE(p == want) << what << ", picture " << picture;
         chain.ReleasePictureScratch();
@@ -170,6 +170,35 @@ TEST(EffectChain, ScratchBytesCoverWhatRunTakesAndWhatTheChainKeeps) {
       EXPECT_EQ(chain.ScratchBytes(w, h, single, thicker), first) << what;
       chain.ReleaseKept();
       EXPECT_EQ(chain.ScratchBytes(w, h, single, s), first) << what;
+    }
+}
+
+// With no room left in the budget, the effects that need scratch make Run
+// say so; those that need none still run.
+TEST(EffectChain, RunSaysWhenAnEffectCouldNotHaveItsScratch) {
+  struct Case {
+    const char* what;
+    void (*turnOn)(OutputSettings& s);
+    bool whole;
+  };
+  const Case cases[] = {
+      {"colour and contrast", [](OutputSettings& s) { s.colorMode = kColorSepia2, s.contrast = kContrastLevel3; },
+       true},
+      {"blur", [](OutputSettings& s) { s.blur = kBlurMedium; }, false},
+      {"outline and shadow", [](OutputSettings& s) { s.specialEffect = kEffectOutlineShadow; }, false},
+      {"vignette", [](OutputSettings& s) { s.vignetteOn = 1; }, false},
+  };
+  for (const Case& c : cases)
+    for (int ch : {1, 3}) {
+      OutputSettings s;
+      c.turnOn(s);
+      Picture p(41, 23, ch);
+      p.FillPhotoLike(3);
+      const auto w = std::uint32_t(p.width), h = std::uint32_t(p.height);
+      ASSERT_TRUE(EffectChainChangesPicture(s, ch == 1)) << c.what;
+      EffectChain chain;
+      const testing::ScopedImageBudget full(ImageBytesInUse());
+      EXPECT_EQ(chain.Run(p.Rows(), w, h, ch == 1, s, 1), c.whole) << c.what << ", " << ch << " channel(s)";
     }
 }
 

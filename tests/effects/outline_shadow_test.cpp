@@ -144,11 +144,11 @@ TEST(RankFilter, MatchesTheDefinitionOnSizesAroundTheWindow) {
 
 // --- the whole effect ------------------------------------------------------------
 
-void RunEffect(Picture& p, const OutlineShadowSettings& s, bool blurOn = false) {
+bool RunEffect(Picture& p, const OutlineShadowSettings& s, bool blurOn = false) {
   OutlineShadowWorkspace ws;
   const auto w = std::uint32_t(p.width), h = std::uint32_t(p.height);
   PrepareOutlineShadow(p.Rows(), w, h, p.channels == 1, blurOn, s, ws);
-  ApplyOutlineShadow(p.Rows(), w, h, p.channels == 1, blurOn, s, ws);
+  return ApplyOutlineShadow(p.Rows(), w, h, p.channels == 1, blurOn, s, ws);
 }
 
 OutlineShadowSettings Layers(int background, int outline, int shadow) {
@@ -372,14 +372,17 @@ TEST(OutlineShadow, WorkspaceServesManyPicturesAndSizes) {
 namespace korvane {
 namespace {
 
-TEST(OutlineShadow, NoMemoryForPlanesSkipsTheLayersOnly) {
+TEST(OutlineShadow, NoMemoryForPlanesSkipsTheLayersAndSaysSo) {
   Picture p(12, 12, 3);
   p.Fill(200);
   for (int y = 3; y < 9; ++y)
     for (int x = 3; x < 9; ++x) p.At(x, y)[0] = p.At(x, y)[1] = p.At(x, y)[2] = 10;
   {
     const testing::ScopedImageBudget noMemory(0);
-    RunEffect(p, Layers(kFillWhite, kFillBlack, kFillBlack));
+    EXPECT_FALSE(RunEffect(p, Layers(kFillWhite, kFillBlack, kFillBlack)));
+    // A background alone needs no plane.
+    Picture q = p;
+    EXPECT_TRUE(RunEffect(q, Layers(kFillWhite, 0, 0)));
   }
   for (auto& r : p.data)
     for (auto v : r) ASSERT_EQ(v, 255);

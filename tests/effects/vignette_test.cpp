@@ -271,16 +271,16 @@ TEST(Vignette, TwoThreadsBlendingDifferentSizesAtOnce) {
 namespace korvane {
 namespace {
 
-TEST(Vignette, NoMemoryForTheMaskLeavesThePictureUnchanged) {
+TEST(Vignette, NoMemoryForTheMaskLeavesThePictureUnchangedAndSaysSo) {
   Picture p(33, 21, 3);
   p.FillRandom(8);
   const Picture before = p;
   {
     const testing::ScopedImageBudget noMemory(0);
-    ApplyVignette(p.Rows(), 33, 21, false, 0, kShapeInnerEllipse, kThicknessThick);
+    EXPECT_FALSE(ApplyVignette(p.Rows(), 33, 21, false, 0, kShapeInnerEllipse, kThicknessThick));
   }
   EXPECT_TRUE(p == before);
-  ApplyVignette(p.Rows(), 33, 21, false, 0, kShapeInnerEllipse, kThicknessThick);
+  EXPECT_TRUE(ApplyVignette(p.Rows(), 33, 21, false, 0, kShapeInnerEllipse, kThicknessThick));
   EXPECT_EQ(p.Get(0, 0, 0), 0);  // the next call builds the mask
 }
 

@@ -218,18 +218,30 @@ TEST_F(ConverterTest, MemoryShortagesFailTheFileAlone) {
   o.height = 480;
   const std::u16string src = Source(u"big.jpg", MakeJpeg(o));
   OutputSettings s;  // 1/2: 320 x 240 x 3 = 230400 bytes of rows
-  struct Case { std::uint64_t budget; int rotation; const char* text; };
+  struct Case {
+    std::uint64_t budget;
+    int rotation;
+    const char* text;
+    std::int32_t blur = kBlurNone;
+    bool vignette = false;
+  };
   const Case cases[] = {
       {100, kRotateNone, "Failed to allocate memory. (ProcessImage() #1)"},
       {100000, kRotateNone, "Failed to allocate memory. (ProcessImage() #2)"},
       // Room for the decoded rows but not for their turned copy.
       {300000, kRotateClockwise, "Error occurred during image process."},
       {300000, kFlipVertical, "Error occurred during image process."},
+      // Room for the decoded rows but not for an effect's own: the blur's
+      // rows (about 5 KB), the vignette's mask (77 KB). No output lacks it.
+      {235000, kRotateNone, "Failed to allocate memory. (ProcessImage() #2)", kBlurMedium},
+      {300000, kRotateNone, "Failed to allocate memory. (ProcessImage() #2)", kBlurNone, true},
   };
   for (const Case& c : cases) {
     {
       const testing::ScopedImageBudget budget(c.budget);
       s.rotation = c.rotation;
+      s.blur = c.blur;
+      s.vignetteOn = c.vignette;
       const Outcome r = Convert(src, out_, s);
       EXPECT_FALSE(r.ok);
       EXPECT_EQ(r.text, c.text);

@@ -9,6 +9,7 @@
 
 #include "effects/gray_level.h"
 #include "preview/preview_filter.h"
+#include "support/image_budget.h"
 #include "support/preview_allocations.h"
 
 namespace korvane {
@@ -95,6 +96,14 @@ TEST(PreviewRenderer, ARenderingLeftOutForWantOfMemoryStaysDue) {
     const testing::ScopedPreviewAllocationsFail shortOfMemory(true);
     EXPECT_EQ(r.Render(s, 1), nullptr);  // the picture buffer cannot be had
   }
+  EXPECT_TRUE(Shows(r.Render(s, 1), Expected(sample, s, 1)));
+  // An effect without its memory (the vignette's mask) leaves it due too.
+  s.vignetteOn = 1;
+  {
+    const testing::ScopedImageBudget full(ImageBytesInUse());
+    EXPECT_EQ(r.Render(s, 1), nullptr);
+  }
+  EXPECT_TRUE(r.MustRender(s));
   EXPECT_TRUE(Shows(r.Render(s, 1), Expected(sample, s, 1)));
   // A copy that failed is dropped and asked for again.
   r.Restart(s);

@@ -229,6 +229,42 @@ TEST_F(DropTest, ABatchWithoutItsHistoryEntryTellsItsLauncher) {
   EXPECT_EQ(OutputFolders(folder()).size(), 2u);
 }
 
+// A batch stopped by a full disk (the file layer's simulated limit) tells
+// its launcher once, on the interface thread, with its output folder; the
+// next batch, with room again, does not.
+int diskFullCalls = 0;
+DWORD diskFullThread = 0;
+std::u16string diskFullFolder;
+
+TEST_F(DropTest, ABatchStoppedByAFullDiskTellsItsLauncherOnce) {
+  const ScopedClock ticking(TickingClock);
+  ASSERT_NE(Open(), nullptr);
+  BatchLaunch launch = BatchLaunchFrom(window_);
+  launch.historyNotWritten = [] {};
+  launch.diskFull = [](const std::u16string& outputFolder) {
+    ++diskFullCalls;
+    diskFullThread = GetCurrentThreadId();
+    diskFullFolder = outputFolder;
+  };
+  const std::vector<std::u16string> files = {Jpeg(u"big.jpg", 1600, 1200), Jpeg(u"a.jpg")};
+  {
+    const ScopedFileSizeLimit limit(48 * 1024);
+    RunBatchWithProgress(launch, DropList::FromPaths(files));
+    WaitForRunningBatch();
+  }
+  EXPECT_EQ(diskFullCalls, 1);
+  EXPECT_EQ(diskFullThread, GetCurrentThreadId());
+  const std::vector<fs::path> folders = OutputFolders(folder());
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(fs::path(diskFullFolder).filename(), folders[0].filename());
+  const std::u16string report = ReadUtf16File((folders[0] / u"出力結果.txt").u16string());
+  EXPECT_NE(report.find(u"ディスクがいっぱいのため処理が中断されました"), std::u16string::npos);
+
+  RunBatchWithProgress(launch, DropList::FromPaths({Jpeg(u"c.jpg")}));
+  WaitForRunningBatch();
+  EXPECT_EQ(diskFullCalls, 1);
+}
+
 // After "中断" the window works again while the worker finishes its file: a
 // view change then is what the history file keeps, not the view the batch
 // started with.
