@@ -10,6 +10,11 @@ export WINEPREFIX=${KORVANE_WINEPREFIX:-$HERE/../build/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# Tests start several programs at once: one of them makes a new prefix while
+# the others wait for it.
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.lock"
+flock 9
 if [ ! -f "$WINEPREFIX/.korvane-ready-3" ]; then
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
@@ -46,6 +51,8 @@ fi
 # among the prefix's own fonts (without it they show as the letters 0, 1, r).
 fonts=$WINEPREFIX/drive_c/windows/Fonts
 if [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ] && [ -f /usr/share/wine/fonts/marlett.ttf ]; then
-  cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+  cp /usr/share/wine/fonts/marlett.ttf "$fonts/" 2>/dev/null || true
 fi
+flock -u 9
+exec 9>&-
 exec wine "$@"
