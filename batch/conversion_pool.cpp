@@ -2,7 +2,6 @@
 
 #include <new>
 
-
 namespace korvane {
 
 ConversionPool::ConversionPool(std::uint32_t jobs, std::u16string dstFolder, const OutputSettings& settings,
