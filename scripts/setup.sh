@@ -9,6 +9,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates python3 time
   g++-mingw-w64-i686 mingw-w64-tools nasm
   libjpeg62-turbo-dev libjpeg-turbo-progs
+  libpng-dev libwebp-dev libheif-dev liblcms2-dev  # the decoders besides JPEG, natively
+  libheif-examples libavif-bin webp  # their encoders, which make the test pictures
   googletest libbenchmark-dev clang
   wine wine32 fonts-wine xvfb xauth x11-apps imagemagick fonts-noto-cjk fonts-ipafont-gothic
   colord-data
