@@ -355,6 +355,9 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
     } else if (arg == u"--reset") {
       ok = noValue();
       options->reset = true;
+    } else if (arg == u"--no-date") {
+      ok = noValue();
+      if (ok) options->changes.push_back([](OutputSettings& s) { s.captureDate = 0; });
     } else if (arg == u"-d" || arg == u"--folder") {
       ok = takeValue();
       if (ok && value.empty()) {
@@ -471,6 +474,8 @@ Options:
                        per logical processor, at most 16); the report and the
                        outputs are the same whatever N is
       --reset          start from the reset options, not the saved ones
+      --no-date        leave the capture date out of the outputs too (it is
+                       not kept in the history file)
       --no-open        do not open the output folder when done
   -h, --help           show this text
       --version        show the version
@@ -495,8 +500,9 @@ sideways is turned before the effects, and --rotate turns the upright photo.
 A colour profile (ICC) is carried into the output when its colour model stays
 (not for --color grayscale on colour photos, nor for CMYK files) and it is a
 whole profile of the output's colour space (RGB for colour, GRAY for grey);
-nothing else of the metadata is written (no camera, location, dates or
-thumbnail).
+and the capture date (EXIF DateTimeOriginal and OffsetTimeOriginal) is kept
+unless --no-date leaves it out; nothing else of the metadata is written (no
+camera, location, orientation tag or thumbnail).
 
 Exit status: 0 when every FILE was converted, 1 when some were not (or the
 batch was stopped), 2 when the batch could not start, 3 when the history file

@@ -60,6 +60,7 @@ struct Conversion {
   ImageRows image;    // the whole picture, or one strip of it
   ImageRows turned;
   IccProfile profile;  // the source's, when the output keeps its colour model
+  CaptureDate date;    // the source's, when it records one
 
   // What the steps learn: the decoded size, then the picture's size as it is
   // now (upright once made so), and how its pixels are held.
@@ -216,6 +217,7 @@ bool ReadHeaderAndMetadata(Conversion& c) {
     return false;
   }
   c.orientation = ReadOrientation(&c.decoder);
+  c.date = ReadCaptureDate(&c.decoder);
   return true;
 }
 
@@ -356,6 +358,9 @@ bool OpenOutput(Conversion& c) {
   return true;
 }
 
+// The source's capture date, unless the options leave it out.
+const CaptureDate* DateToWrite(const Conversion& c) { return c.settings.captureDate != 0 ? &c.date : nullptr; }
+
 // A picture that nothing turns and the effects leave as it is goes straight
 // from the decoder to the encoder, a strip at a time: the same bytes as
 // holding it whole, without writing the whole picture to memory and reading
@@ -363,6 +368,7 @@ bool OpenOutput(Conversion& c) {
 void EncodeStraight(Conversion& c) {
   std::uint8_t** strip = c.image.rows();
   jpeg_start_compress(&c.encoder, TRUE);
+  WriteCaptureDate(&c.encoder, DateToWrite(c));
   c.profile.Write(&c.encoder);
   while (c.decoder.output_scanline < c.height) {
     std::uint32_t n = 0;
@@ -383,7 +389,7 @@ bool EncodeWithTurn(Conversion& c) {
   }
   // A turned copy that cannot be had keeps the general text.
   return CompressRotated(&c.encoder, c.image.rows(), static_cast<int>(c.width), static_cast<int>(c.height),
-                         c.settings.rotation, c.turned, &c.profile);
+                         c.settings.rotation, c.turned, &c.profile, DateToWrite(c));
 }
 
 // How many names a finished output tries before it gives up: each one was
@@ -508,7 +514,7 @@ const ConversionResult& Converter::Convert(const std::u16string& sourcePath, con
 }
 
 bool CompressRotated(j_compress_ptr encoder, std::uint8_t* const* rows, int width, int height,
-                     int rotation, ImageRows& turned, const IccProfile* profile) {
+                     int rotation, ImageRows& turned, const IccProfile* profile, const CaptureDate* date) {
   const bool quarter = rotation == kRotateClockwise || rotation == kRotateCounterClockwise;
   const int targetWidth = quarter ? height : width;
   const int targetHeight = quarter ? width : height;
@@ -524,6 +530,7 @@ bool CompressRotated(j_compress_ptr encoder, std::uint8_t* const* rows, int widt
     output = turned.rows();
   }
   jpeg_start_compress(encoder, TRUE);
+  WriteCaptureDate(encoder, date);
   if (profile != nullptr) profile->Write(encoder);
   jpeg_write_scanlines(encoder, output, static_cast<JDIMENSION>(targetHeight));
   turned.Free();

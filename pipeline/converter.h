@@ -70,9 +70,11 @@ class Converter {
 // Writes `rows` (width x height, the encoder's input_components bytes a pixel)
 // through `encoder`, turned by `rotation` on the way. `turned` is the caller's
 // slot for the turned copy, so that a library error can still free it.
-// `profile`, when given, goes into the output right after its header.
-// False when the turned copy could not be had; the encoder is then not started.
+// `date` and `profile`, when given, go into the output right after its header,
+// in that order. False when the turned copy could not be had; the encoder is
+// then not started.
 bool CompressRotated(j_compress_ptr encoder, std::uint8_t* const* rows, int width, int height,
-                     int rotation, ImageRows& turned, const IccProfile* profile = nullptr);
+                     int rotation, ImageRows& turned, const IccProfile* profile = nullptr,
+                     const CaptureDate* date = nullptr);
 
 }  // namespace korvane

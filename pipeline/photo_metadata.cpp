@@ -42,6 +42,13 @@ void MirrorRowsInPlace(std::uint8_t* const* rows, std::uint32_t width, std::uint
   }
 }
 
+// The first EXIF segment decides, as a reader of the file would take it.
+jpeg_saved_marker_ptr FirstExifSegment(j_decompress_ptr decoder) {
+  for (jpeg_saved_marker_ptr m = decoder->marker_list; m != nullptr; m = m->next)
+    if (m->marker == kExifMarker && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) return m;
+  return nullptr;
+}
+
 }  // namespace
 
 void SaveMetadataMarkers(j_decompress_ptr decoder) {
@@ -50,11 +57,22 @@ void SaveMetadataMarkers(j_decompress_ptr decoder) {
 }
 
 int ReadOrientation(j_decompress_ptr decoder) {
-  for (jpeg_saved_marker_ptr m = decoder->marker_list; m != nullptr; m = m->next) {
-    if (m->marker != kExifMarker || m->data_length < 6 || std::memcmp(m->data, "Exif\0\0", 6) != 0) continue;
-    return ParseExifOrientation(m->data, m->data_length);  // the first EXIF segment decides
-  }
-  return kOrientationAsStored;
+  const jpeg_saved_marker_ptr exif = FirstExifSegment(decoder);
+  return exif != nullptr ? ParseExifOrientation(exif->data, exif->data_length) : kOrientationAsStored;
+}
+
+CaptureDate ReadCaptureDate(j_decompress_ptr decoder) {
+  CaptureDate date;
+  const jpeg_saved_marker_ptr exif = FirstExifSegment(decoder);
+  if (exif != nullptr) ParseExifCaptureDate(exif->data, exif->data_length, &date);
+  return date;
+}
+
+void WriteCaptureDate(j_compress_ptr encoder, const CaptureDate* date) {
+  if (date == nullptr) return;
+  std::uint8_t block[kCaptureDateBlockBytes];
+  const std::size_t length = MakeCaptureDateBlock(*date, block);
+  if (length != 0) jpeg_write_marker(encoder, kExifMarker, block, static_cast<unsigned>(length));
 }
 
 void IccProfile::Read(j_decompress_ptr decoder) {

@@ -1,13 +1,15 @@
 // What a photo carries besides its pixels and the converter keeps: its EXIF
-// orientation (applied to the rows, so the output stands upright) and its
-// ICC colour profile (written into the output unchanged when it is one of
-// the output's colour space). Nothing else of the source's metadata reaches
-// the output.
+// orientation (applied to the rows, so the output stands upright), its
+// capture date (written into the output in a block of its own) and its ICC
+// colour profile (written into the output unchanged when it is one of the
+// output's colour space). Nothing else of the source's metadata reaches the
+// output.
 #pragma once
 
 #include <cstdint>
 
 #include "image/image_rows.h"
+#include "pipeline/capture_date.h"
 #include "pipeline/jpeg_io.h"
 
 namespace korvane {
@@ -19,6 +21,12 @@ void SaveMetadataMarkers(j_decompress_ptr decoder);
 // After jpeg_read_header: the orientation of the first EXIF segment, or
 // kOrientationAsStored.
 int ReadOrientation(j_decompress_ptr decoder);
+// After jpeg_read_header: the capture date of the first EXIF segment, or an
+// empty one.
+CaptureDate ReadCaptureDate(j_decompress_ptr decoder);
+// After jpeg_start_compress, before the profile: the date's own EXIF block;
+// nothing for none (null or empty).
+void WriteCaptureDate(j_compress_ptr encoder, const CaptureDate* date);
 
 // The source's ICC profile as the library assembles it. Move-only.
 class IccProfile {

@@ -83,9 +83,10 @@ void OutputSettings::Reset() {
 }
 
 void OutputSettings::CopyOptions(const OutputSettings& o) {
-  const std::uint8_t keepView = compactView;
+  const std::uint8_t keepView = compactView, keepDate = captureDate;
   *this = o;
   compactView = keepView;
+  captureDate = keepDate;
 }
 
 VignetteColor VignetteChoice(const OutputSettings& s) {

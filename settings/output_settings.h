@@ -138,11 +138,15 @@ struct OutputSettings {
   std::int32_t specialEffect = kEffectNone;
   OutlineShadowSettings outlineShadow;
   std::uint8_t compactView = 0;
+  // Whether outputs carry the source's capture date. Not an option the
+  // history file keeps: only the command-line tool turns it off, for its run.
+  std::uint8_t captureDate = 1;
 
   // Back to the initial options; keeps the chosen colours, the outline and
-  // shadow parameters and the view mode.
+  // shadow parameters, the view mode and the capture date's switch.
   void Reset();
-  // Takes fields scale..outlineShadow from `other`; never the view mode.
+  // Takes fields scale..outlineShadow from `other`; never the view mode nor
+  // the capture date's switch.
   void CopyOptions(const OutputSettings& other);
 };
 

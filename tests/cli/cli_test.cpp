@@ -6,6 +6,7 @@
 #endif
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "cli/run.h"
 #include "effects/simd/kernels.h"
 #include "history/history_file.h"
+#include "pipeline/capture_date.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -217,6 +219,27 @@ TEST_F(CommandLineTest, SourcesThatAreNotFilesFailAtOnce) {
   }
 }
 
+// The outputs carry the source's capture date unless --no-date leaves it out,
+// which the history file knows nothing of: both runs write the same file.
+TEST_F(CommandLineTest, NoDateLeavesTheDateOutAndTheHistoryAsItIs) {
+  ScratchFolder sources, other;
+  CaptureDate date;
+  std::strcpy(date.dateTime, "2024:02:29 07:08:09");
+  std::uint8_t block[kCaptureDateBlockBytes];
+  testing::FixtureOptions o;
+  o.markers = {{JPEG_APP0 + 1, std::string(reinterpret_cast<const char*>(block), MakeCaptureDateBlock(date, block))}};
+  ASSERT_TRUE(testing::WriteBytes(sources.File(u"a.jpg"), testing::MakeJpeg(o)));
+  ASSERT_EQ(Run({sources.File(u"a.jpg")}), cli::kAllConverted);
+  ASSERT_EQ(cli::RunCommandLine({u"--folder", other.path(), u"--no-open", u"--no-date", sources.File(u"a.jpg")}),
+            cli::kAllConverted);
+  const auto markers = [](const ScratchFolder& folder) {
+    return testing::DecodeJpeg(testing::ReadBytes(Slashed(folder.path() + u"/2011_03_05_1432_07/a.jpg"))).markerCodes;
+  };
+  EXPECT_EQ(markers(program), (std::vector<int>{JPEG_APP0, JPEG_APP0 + 1}));
+  EXPECT_EQ(markers(other), (std::vector<int>{JPEG_APP0}));
+  EXPECT_EQ(TextOf(HistoryFilePath(program.path())), TextOf(HistoryFilePath(other.path())));
+}
+
 TEST(CommandLineOptions, UsageErrorsGiveTheHintOnce) {
   for (std::vector<std::u16string> bad :
        {std::vector<std::u16string>{u"--no-open=no", u"a.jpg"}, {u"--reset=false", u"a.jpg"},
@@ -271,7 +294,7 @@ TEST(CommandLineOptions, ValuesByNameLabelOrIndex) {
   std::u16string error;
   ASSERT_TRUE(cli::ParseArguments({u"--mono-color", u"0000ff", u"--vignette", u"123456,outer,thin",
                                    u"--outline-shadow", u"outline=white,shadow-level=200,outline-grouping=on",
-                                   u"--view", u"compact", u"--", u"--odd name.jpg"},
+                                   u"--view", u"compact", u"--no-date", u"--", u"--odd name.jpg"},
                                   &o, &error));
   OutputSettings s;
   for (const auto& change : o.changes) change(s);
@@ -287,12 +310,13 @@ TEST(CommandLineOptions, ValuesByNameLabelOrIndex) {
   EXPECT_EQ(s.outlineShadow.shadowLevel, 200);
   EXPECT_EQ(s.outlineShadow.outlineGrouping, 1);
   EXPECT_TRUE(s.compactView);
+  EXPECT_EQ(s.captureDate, 0);
   EXPECT_EQ(o.files, std::vector<std::u16string>{u"--odd name.jpg"});
 
   for (std::vector<std::u16string> bad :
        {std::vector<std::u16string>{u"--scale", u"1/3"}, {u"--scale"}, {u"--rotate", u"6"},
         {u"--scale", u"0"}, {u"--scale", u"3"}, {u"--quality", u"3"}, {u"--quality", u"0"},
-        {u"--no-open=no"}, {u"--reset=false"}, {u"--help=yes"}, {u"--version=1"}, {u"--kernels=all"},
+        {u"--no-open=no"}, {u"--no-date=yes"}, {u"--reset=false"}, {u"--help=yes"}, {u"--version=1"}, {u"--kernels=all"},
         {u"--vignette", u"white,round"}, {u"--outline-shadow", u"shadow-level=300"},
         {u"--mono-color", u"12345"}}) {
     cli::CliOptions bo;
@@ -332,7 +356,7 @@ TEST(CommandLineOptions, HelpNamesEveryOptionAndTheExitStatus) {
   for (const char16_t* option :
        {u"--folder", u"--scale", u"--color", u"--mono-color", u"--contrast", u"--blur", u"--rotate",
         u"--vignette", u"--quality", u"--effect", u"--outline-shadow", u"--view", u"--jobs", u"--reset",
-        u"--no-open", u"--help", u"--version", u"--kernels", u"KORVANE_PLAIN_KERNELS", u"#RRGGBB", u"blue first",
+        u"--no-open", u"--no-date", u"--help", u"--version", u"--kernels", u"KORVANE_PLAIN_KERNELS", u"#RRGGBB", u"blue first",
         u"出力結果.txt", u"履歴.txt", u"Exit status"})
     EXPECT_TRUE(Has(help, option)) << "missing " << Utf16ToUtf8(option);
   EXPECT_EQ(cli::RunCommandLine({u"--help"}), cli::kAllConverted);

@@ -56,13 +56,14 @@ TEST(OutputSettings, ResetKeepsColoursOutlineShadowAndView) {
   EXPECT_TRUE(s.compactView);
 }
 
-TEST(OutputSettings, CopyOptionsTakesEverythingButTheView) {
+TEST(OutputSettings, CopyOptionsTakesEverythingButTheViewAndTheDateSwitch) {
   OutputSettings from;
   from.scale = 0;
   from.colorMode = kColorNegative;
   from.quality = 7;
   from.outlineShadow.outlineRandomRgb = 0x010203;
   from.compactView = 1;
+  from.captureDate = 0;
   OutputSettings to;
   to.CopyOptions(from);
   EXPECT_EQ(to.scale, 0);
@@ -70,6 +71,7 @@ TEST(OutputSettings, CopyOptionsTakesEverythingButTheView) {
   EXPECT_EQ(to.quality, 7);
   EXPECT_EQ(to.outlineShadow.outlineRandomRgb, 0x010203u);
   EXPECT_FALSE(to.compactView);
+  EXPECT_TRUE(to.captureDate);
 }
 
 TEST(OutlineShadowSettings, ResetLeavesRandomColoursAndDiffersSeesThem) {
