@@ -168,7 +168,7 @@ void BatchWorker::RunEntries(ReportFile& report) {
         ++out.folderCount;
       } else {
         if (entry.converted) ++out.successCount;
-        if (entry.converted && e->outputName != entry.fileName)
+        if (entry.converted && e->outputName != JpegOutputName(entry.fileName))
           e->result.resultText += u" (saved as \"" + e->outputName + u"\")";
       }
       const std::u16string line = entry.folder ? u"\tFOLDER" : u"\t" + entry.resultText;
@@ -214,7 +214,8 @@ void BatchWorker::RunEntries(ReportFile& report) {
       }
       // Two sources of one name never share an output: the later takes
       // "name (2).ext", decided here in drop order, and its line says so.
-      if (!e->result.folder) e->outputName = outputNames.Claim(e->result.fileName);
+      // Only the files converted claim one (a.txt never takes a.jpg).
+      if (e->convert) e->outputName = outputNames.Claim(JpegOutputName(e->result.fileName));
       if (!e->convert && !e->result.folder) e->result.resultText = kUnsupportedFileLine;
       pool.Add(std::move(e));
       writeFinished();

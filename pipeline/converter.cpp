@@ -411,7 +411,7 @@ bool RenameIntoPlace(Conversion& c) {
         break;
     }
     if (c.names != nullptr) {
-      c.outputName = c.names->Claim(c.fileName);
+      c.outputName = c.names->Claim(JpegOutputName(c.fileName));
     } else {
       if (!own) own.emplace(c.dstFolder);
       c.outputName = own->Claim(c.askedName);

@@ -1,5 +1,7 @@
 #include "pipeline/output_name.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "platform/name_case.h"
 #include "platform/path.h"
@@ -12,22 +14,33 @@ constexpr std::size_t kMaxNameUnits = 255;
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-}  // namespace
-
-std::u16string NumberedName(std::u16string_view fileName, unsigned n) {
-  const std::size_t dot = fileName.rfind(u'.');
-  std::u16string_view stem = dot == std::u16string_view::npos ? fileName : fileName.substr(0, dot);
-  const std::u16string_view ext = dot == std::u16string_view::npos ? std::u16string_view() : fileName.substr(dot);
-  const std::u16string number = u" (" + DecimalText(static_cast<long long>(n)) + u")";
-  const std::size_t rest = number.size() + ext.size();
-  if (stem.size() + rest > kMaxNameUnits && rest < kMaxNameUnits) {
-    std::size_t keep = kMaxNameUnits - rest;
+// `stem` + `rest`, the stem shortened when the whole would pass 255 units.
+std::u16string JoinNameParts(std::u16string_view stem, std::u16string_view rest, std::u16string_view ext) {
+  const std::size_t after = rest.size() + ext.size();
+  if (stem.size() + after > kMaxNameUnits && after < kMaxNameUnits) {
+    std::size_t keep = kMaxNameUnits - after;
     if (keep > 0 && IsHighSurrogate(stem[keep - 1])) --keep;  // never half a character
     stem = stem.substr(0, keep);
   }
   std::u16string name(stem);
-  name.append(number).append(ext);
+  name.append(rest).append(ext);
   return name;
+}
+
+std::u16string_view StemOf(std::u16string_view fileName) {
+  return fileName.substr(0, std::min(fileName.rfind(u'.'), fileName.size()));
+}
+
+}  // namespace
+
+std::u16string NumberedName(std::u16string_view fileName, unsigned n) {
+  const std::u16string_view stem = StemOf(fileName);
+  return JoinNameParts(stem, u" (" + DecimalText(static_cast<long long>(n)) + u")", fileName.substr(stem.size()));
+}
+
+std::u16string JpegOutputName(std::u16string_view fileName) {
+  if (HasJpegExtension(fileName)) return std::u16string(fileName);
+  return JoinNameParts(StemOf(fileName), u"", u".jpg");
 }
 
 bool OutputNames::Free(const std::u16string& name) const {

@@ -16,6 +16,12 @@ namespace korvane {
 // 255 units.
 std::u16string NumberedName(std::u16string_view fileName, unsigned n);
 
+// The name a converted file's output asks for: every output is a JPEG, so a
+// name with a JPEG extension stays as it is and any other takes its stem and
+// ".jpg" (IMG_0001.HEIC: IMG_0001.jpg; a JPEG named x.png: x.jpg), whether or
+// not the batch takes such files.
+std::u16string JpegOutputName(std::u16string_view fileName);
+
 // Claims may come from several threads at once.
 class OutputNames {
  public:

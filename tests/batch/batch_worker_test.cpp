@@ -337,6 +337,40 @@ TEST(OutputNameTest, NumberedNamesAsWindowsMakesThem) {
   for (const Case& c : cases) EXPECT_EQ(NumberedName(c.name, c.n), c.numbered);
 }
 
+// Every output is a JPEG: other formats' names ask for their stem and ".jpg",
+// then take their turn under the same numbering and case rules.
+TEST(OutputNameTest, OtherFormatsAskForTheirStemWithJpg) {
+  struct Case { std::u16string name, asked; };
+  const Case cases[] = {
+      {u"IMG_0001.HEIC", u"IMG_0001.jpg"}, {u"a.png", u"a.jpg"},        {u"x.y.webp", u"x.y.jpg"},
+      {u"写真.avif", u"写真.jpg"},         {u"b.JPG", u"b.JPG"},         {u"c.jfif", u"c.jfif"},
+      {u"noext", u"noext.jpg"},            {u".png", u".jpg"},
+      {std::u16string(250, u'x') + u".heic", std::u16string(250, u'x') + u".jpg"},
+      {std::u16string(254, u'y') + u".", std::u16string(251, u'y') + u".jpg"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JpegOutputName(c.name), c.asked) << Utf16ToUtf8(c.name);
+
+  ScratchFolder folder;
+  OutputNames names(folder.path());
+  std::vector<std::u16string> claimed;
+  for (const char16_t* name : {u"IMG_0001.HEIC", u"IMG_0001.JPG", u"img_0001.png", u"a.png", u"a.jpg"})
+    claimed.push_back(names.Claim(JpegOutputName(name)));
+  EXPECT_EQ(claimed, (std::vector<std::u16string>{u"IMG_0001.jpg", u"IMG_0001 (2).JPG", u"img_0001 (3).jpg",
+                                                  u"a.jpg", u"a (2).jpg"}));
+}
+
+// A file the batch does not take claims no output name: a.jpg after a.txt
+// keeps its own.
+TEST_F(BatchWorkerTest, OnlyConvertedFilesClaimAnOutputName) {
+  ASSERT_TRUE(testing::WriteBytes(sources.File(u"a.txt"), {'t'}));
+  RecordingHost host(program.path());
+  const BatchOutcome out = RunBatch(List({sources.File(u"a.txt"), Jpeg(u"a.jpg", sources)}), host, settings);
+  EXPECT_EQ(out.successCount, 1);
+  EXPECT_NE(Units(Report()).find(u"a.txt\r\n\tUNSUPPORTED FILE\r\n\r\na.jpg\r\n\t64 x 48 -> 32 x 24\r\n\r\n"),
+            std::u16string::npos);
+  EXPECT_TRUE(testing::FileExists(Slashed(OutFolder() + u"/a.jpg")));
+}
+
 TEST_F(BatchWorkerTest, AProgramFolderThatCannotBeWrittenFailsWithAMessage) {
   // Below a regular file nobody can create anything, root included (the
   // tests run as root, whom a read-only folder does not stop).
