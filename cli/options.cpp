@@ -431,13 +431,13 @@ std::u16string KernelsText() { return Utf8ToUtf16(simd::KernelLines()); }
 std::u16string HelpText() {
   return uR"(Usage: korvane-resize [OPTIONS] FILE...
 
-Converts the JPEG FILEs as one batch, exactly as a drop on the program's
+Converts the photo FILEs as one batch, exactly as a drop on the program's
 window would: a new folder named from the local time (YYYY_MM_DD_hhmm_ss)
-inside the program folder receives the converted files under their own names
-and the report 出力結果.txt; the history file 履歴.txt in the program folder
-gets the batch's entry. Folders among the FILEs are listed in the report but
-not entered. Two FILEs of one name keep both outputs: the later one is saved
-as "name (2).jpg" and its report line says so. A batch whose second already
+inside the program folder receives the converted files and the report
+出力結果.txt; the history file 履歴.txt in the program folder gets the batch's
+entry. Folders among the FILEs are listed in the report but not entered.
+Two FILEs of one name keep both outputs: the later one is saved as
+"name (2).jpg" and its report line says so. A batch whose second already
 has its folder (the batch before, or runs started together) waits for the
 next free second. The options start from those of the history file's newest
 entry (the last batch); the options below change them for this batch, and the
@@ -495,14 +495,30 @@ finished and listed, and the report and the history entry then say that the
 batch was stopped. So does a full disk, and the report's last line says why.
 Names are shown with their control characters escaped (\x1b, \r).
 
-Photos stand upright: a file whose EXIF orientation says it was stored
-sideways is turned before the effects, and --rotate turns the upright photo.
+Formats: JPEG (.jpg .jpeg .jpe .jif .jfif .jfi), HEIC/HEIF (.heic .heif
+.hif), AVIF (.avif), PNG (.png) and WebP (.webp), in any letter case; the
+file's content decides how it is read, not its name. Every output is a
+baseline JPEG: a JPEG name is kept, any other takes its stem and .jpg
+(IMG_0001.HEIC is saved as IMG_0001.jpg). Transparent pixels are laid over
+white; of an animation only the first frame is converted, of a HEIF its
+primary picture. Grey sources give grey outputs.
+
+Photos stand upright: a JPEG's, PNG's or WebP's EXIF orientation is applied,
+and so are a HEIF's or AVIF's own turn, mirror and crop (its EXIF orientation
+is ignored, as that format says); --rotate then turns the upright photo.
 A colour profile (ICC) is carried into the output when its colour model stays
 (not for --color grayscale on colour photos, nor for CMYK files) and it is a
-whole profile of the output's colour space (RGB for colour, GRAY for grey);
-and the capture date (EXIF DateTimeOriginal and OffsetTimeOriginal) is kept
-unless --no-date leaves it out; nothing else of the metadata is written (no
-camera, location, orientation tag or thumbnail).
+whole profile of the output's colour space (RGB for colour, GRAY for grey).
+A HEIF or AVIF that states its colours as numbers (such as Display P3 or
+BT.2020) gets a profile made from them. 10-, 12- and 16-bit pictures are
+rounded to 8 bits; the HDR curves PQ and HLG are not tone-mapped.
+
+What an output carries: its pixels, the colour profile when it is kept, and
+the capture date and time (EXIF DateTimeOriginal, and OffsetTimeOriginal when
+the source has one), so that photo libraries sort it by the day it was taken;
+nothing else of the metadata (no location, camera, serial number, owner,
+thumbnail or orientation tag: the turn is in the pixels). --no-date leaves
+the date out too.
 
 Exit status: 0 when every FILE was converted, 1 when some were not (or the
 batch was stopped), 2 when the batch could not start, 3 when the history file
