@@ -3,7 +3,9 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "image/image_rows.h"
@@ -90,6 +92,22 @@ inline std::uint8_t OverWhite(std::uint32_t v, std::uint32_t alpha, std::uint32_
 // Sample `i` of a row: one byte, or two little-endian ones.
 inline std::uint32_t Sample(const std::uint8_t* row, std::size_t i, bool deep) {
   return deep ? std::uint32_t{row[2 * i]} | std::uint32_t{row[2 * i + 1]} << 8 : row[i];
+}
+
+// libheif 1.15 fills its table of colour conversions on first use (later
+// versions do it in heif_init, under a lock): decodes take turns until one
+// has gone through it whole, then run side by side.
+std::mutex firstConversionTurn;
+std::atomic<bool> conversionsReady{false};
+
+heif_error DecodeImage(const heif_image_handle* handle, heif_image** image, heif_chroma chroma,
+                       const heif_decoding_options* options) {
+  if (conversionsReady.load(std::memory_order_acquire))
+    return heif_decode_image(handle, image, heif_colorspace_RGB, chroma, options);
+  std::lock_guard<std::mutex> turn(firstConversionTurn);
+  const heif_error err = heif_decode_image(handle, image, heif_colorspace_RGB, chroma, options);
+  if (err.code == heif_error_Ok) conversionsReady.store(true, std::memory_order_release);
+  return err;
 }
 
 struct ImageReleaser {
@@ -201,7 +219,7 @@ bool HeifSource::Decode(std::uint8_t* const* rows, std::string* error) try {
   heif_context_set_max_decoding_threads(context_.get(), threads_);
 
   heif_image* decoded = nullptr;
-  const heif_error err = heif_decode_image(handle_.get(), &decoded, heif_colorspace_RGB, chroma, options.get());
+  const heif_error err = DecodeImage(handle_.get(), &decoded, chroma, options.get());
   std::unique_ptr<heif_image, ImageReleaser> image(decoded);
   if (err.code != heif_error_Ok || !image) {
     *error = MessageOf(err);

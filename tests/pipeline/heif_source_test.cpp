@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pipeline/heif_source.h"
@@ -123,6 +124,21 @@ TEST(HeifSource, DecodesAsLibheifsOwnConverterUprightAndRounded) {
             ADD_FAILURE() << "at " << x << "," << y << "." << ch << ": " << out << " for " << v;
         }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Conversions run side by side, the first ones of the process among them
+// (each test runs in a process of its own).
+TEST(HeifSource, DecodesSideBySideAsAlone) {
+  const char* files[] = {"plain.heic", "alpha.avif", "ten.avif", "grey.heic"};
+  std::vector<Decoded> together(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < together.size(); ++i)
+    threads.emplace_back([&, i] { together[i] = OpenAndDecode(Fixture(files[i % 4])); });
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < together.size(); ++i) {
+    ASSERT_TRUE(together[i].decoded) << files[i % 4] << ": " << together[i].error;
+    EXPECT_EQ(together[i].rows, OpenAndDecode(Fixture(files[i % 4])).rows) << files[i % 4];
   }
 }
 
