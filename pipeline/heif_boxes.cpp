@@ -1,7 +1,5 @@
 #include "pipeline/heif_boxes.h"
 
-#include <cstdint>
-
 namespace korvane {
 namespace {
 
