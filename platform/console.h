@@ -15,7 +15,8 @@ void WriteStderr(const std::u16string& text);
 // process (POSIX: SIGPIPE ignored; Windows does so anyway).
 void KeepRunningOnClosedPipes();
 // Calls `handler` on the first request to stop and writes `notice` (ASCII) to
-// stderr; a second one ends the process as usual. The requests: Ctrl+C, and
+// stderr; a second one removes the working files (RemoveWorkingFiles) and
+// ends the process as usual. The requests: Ctrl+C, and
 // on POSIX SIGHUP (the terminal closed) and SIGTERM; on a Windows console its
 // closing, which ends the process once InterruptibleWorkEnded is called (or
 // when the system's grace runs out). `handler` must only set flags; `notice`

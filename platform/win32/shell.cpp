@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "platform/working_files.h"
 
 namespace korvane::platform {
 namespace {
@@ -110,7 +111,12 @@ std::atomic<bool> workEnded{false};
 BOOL WINAPI OnConsoleControl(DWORD event) {
   const bool closing = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
   if (!closing && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (interrupted.exchange(true)) return FALSE;  // the second one: the default, ending the process
+  if (interrupted.exchange(true)) {
+    // The second one: the default, ending the process, without the files
+    // still being written.
+    RemoveWorkingFiles();
+    return FALSE;
+  }
   if (interruptHandler != nullptr) interruptHandler();
   if (interruptNotice != nullptr) {
     DWORD written;
