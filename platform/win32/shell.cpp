@@ -107,6 +107,8 @@ void (*interruptHandler)() = nullptr;
 const char* interruptNotice = nullptr;
 std::atomic<bool> interrupted{false};
 std::atomic<bool> workEnded{false};
+// The system ends a process whose console closes 5 s after the event.
+constexpr DWORD kClosingWaitMs = 4000;
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
   const bool closing = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
@@ -124,8 +126,15 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
               static_cast<DWORD>(strlen(interruptNotice)), &written, nullptr);
   }
   // A closing console ends the process when this returns: the files under
-  // way, the report and the history entry get the system's grace to finish.
-  while (closing && !workEnded.load()) Sleep(20);
+  // way, the report and the history entry get the system's grace to finish,
+  // but for its last moment, when the files still being written go.
+  for (DWORD waited = 0; closing && !workEnded.load(); waited += 20) {
+    if (waited >= kClosingWaitMs) {
+      RemoveWorkingFiles();
+      break;
+    }
+    Sleep(20);
+  }
   return TRUE;
 }
 
