@@ -61,8 +61,11 @@ void PutViewLetter(std::string& bytes, bool compactView, int second) {
 // `bytes` as the whole file: written into a new file beside it, which takes
 // the file's name once it is on the disk. Whatever fails on the way (a full
 // disk, a read-only file, a folder of that name) leaves the file as it was.
+// The caller holds the writers' turn, so the new files of earlier writers
+// still there were left by ones ended half-way: they go first.
 bool ReplaceHistory(std::u16string_view appFolder, std::string_view bytes) {
   const std::u16string path = HistoryFilePath(appFolder);
+  platform::RemoveFilesLeftBeside(path);
   std::u16string newPath;
   platform::File file = platform::CreateFileBeside(path, &newPath);
   if (!file.IsOpen()) return false;

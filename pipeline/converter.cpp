@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/path.h"
 #include "platform/text.h"
+#include "platform/working_files.h"
 #include "settings/number_text.h"
 
 namespace korvane {
@@ -54,6 +55,7 @@ struct Conversion {
   std::u16string outputName;  // the name tried, at the end the one written
   std::u16string outputPath;
   std::u16string workingPath;  // a short name of its own while it is written
+  platform::WorkingFileMark working;  // ends after the destructor's delete
   bool outputCreated = false;
   bool outputComplete = false;
   BudgetShare share;  // taken before the first picture, ended after the last
@@ -341,7 +343,7 @@ bool OpenOutput(Conversion& c) {
     c.text = u"Failed to allocate memory. (ProcessImage() #3)";
     return false;
   }
-  c.output = platform::CreateForWriting(c.workingPath);
+  c.output = platform::CreateWorkingFile(c.workingPath, &c.working);
   if (!c.output.IsOpen()) {
     c.text = FileText(u"Failed to save a new file", c.fileName);
     return false;
@@ -431,6 +433,7 @@ bool Commit(Conversion& c) {
     c.text = FileText(u"Failed to save a new file", c.fileName);
     return false;
   }
+  c.working.End();
   c.outputComplete = true;
   c.image.Free();
   c.chain.ReleasePictureScratch();

@@ -15,11 +15,12 @@ void WriteStderr(const std::u16string& text);
 // process (POSIX: SIGPIPE ignored; Windows does so anyway).
 void KeepRunningOnClosedPipes();
 // Calls `handler` on the first request to stop and writes `notice` (ASCII) to
-// stderr; a second one ends the process as usual. The requests: Ctrl+C, and
-// on POSIX SIGHUP (the terminal closed) and SIGTERM; on a Windows console its
-// closing, which ends the process once InterruptibleWorkEnded is called (or
-// when the system's grace runs out). `handler` must only set flags; `notice`
-// must outlive the process's use of it.
+// stderr; a second one removes the working files (RemoveWorkingFiles) and
+// ends the process as usual. The requests: Ctrl+C, and on POSIX SIGHUP (the
+// terminal closed) and SIGTERM; on a Windows console its closing, which ends
+// the process once InterruptibleWorkEnded is called (or, the working files
+// removed, just before the system's grace runs out). `handler` must only set
+// flags; `notice` must outlive the process's use of it.
 void OnFirstInterrupt(void (*handler)(), const char* notice);
 // The work that the handler stops has ended, its files written.
 void InterruptibleWorkEnded();

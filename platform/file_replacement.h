@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -51,6 +52,13 @@ File CreateNewFile(const std::u16string& path);
 // A new file beside `path`: its name with a suffix no file has yet (".<n>.tmp").
 // `*newPath` gets its path.
 File CreateFileBeside(const std::u16string& path, std::u16string* newPath);
+// Whether `name` is one CreateFileBeside gives a new file beside one named
+// `fileName`.
+bool IsNameBeside(std::u16string_view name, std::u16string_view fileName);
+// Removes the files CreateFileBeside made beside `path` that are still there:
+// each was left by a writer ended half-way. Only while the writers' turn is
+// held, when no writer is between making one and giving it the name.
+void RemoveFilesLeftBeside(const std::u16string& path);
 // Makes what was written to the closed file `path` reach the disk, so that
 // it is whole before it takes another file's name.
 bool FlushFileAt(const std::u16string& path);

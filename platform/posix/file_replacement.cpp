@@ -1,5 +1,6 @@
 // POSIX: the writers' turn is a lock on the folder itself (flock), which the
 // system drops with the process; the flush is fsync.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,7 +8,9 @@
 
 #include "platform/clock.h"
 #include "platform/file_replacement.h"
+#include "platform/path.h"
 #include "platform/posix/posix_path.h"
+#include "platform/text.h"
 
 namespace korvane::platform {
 namespace {
@@ -38,6 +41,17 @@ WriterTurn TakeWriterTurn(const std::u16string& folder, std::uint32_t waitMs) {
 File CreateNewFile(const std::u16string& path) {
   const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   return fd < 0 ? File() : File(fd);
+}
+
+void RemoveFilesLeftBeside(const std::u16string& path) {
+  const std::u16string folder(FolderPart(path));
+  const std::string nativeFolder = folder.empty() ? std::string("./") : NativePath(folder);
+  DIR* dir = ::opendir(nativeFolder.c_str());
+  if (dir == nullptr) return;
+  const std::u16string_view fileName = FileNamePart(path);
+  while (const dirent* entry = ::readdir(dir))
+    if (IsNameBeside(NameBytesToUtf16(entry->d_name), fileName)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  ::closedir(dir);
 }
 
 bool FlushFileAt(const std::u16string& path) {

@@ -1,6 +1,7 @@
 // POSIX stand-ins for the Windows shell: xdg-open, stderr for message boxes,
 // a plain path list for a drop.
 #include <errno.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -16,6 +17,8 @@
 #include "platform/process.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "platform/working_file_parts.h"
+#include "platform/working_files.h"
 
 extern char** environ;
 
@@ -114,12 +117,18 @@ void (*interruptHandler)() = nullptr;
 const char* interruptNotice = nullptr;
 std::atomic<bool> interrupted{false};  // lock-free, so the handler may use it
 
-// Only async-signal-safe calls here: the flag, then write(2). After the first
-// of the three, each of them has its default action again, so that the next
-// one ends the process.
-void OnSignal(int) {
-  if (interrupted.exchange(true)) return;
-  for (int s : kStopSignals) ::signal(s, SIG_DFL);
+thread_local sigset_t heldBefore;
+
+// Only async-signal-safe calls here: the flag, then write(2). The next one
+// of the three removes the working files and ends the process by the
+// signal's default action.
+void OnSignal(int s) {
+  if (interrupted.exchange(true)) {
+    RemoveWorkingFiles();
+    ::signal(s, SIG_DFL);
+    ::raise(s);  // held off until this returns
+    return;
+  }
   if (interruptHandler != nullptr) interruptHandler();
   if (interruptNotice != nullptr) {
     std::size_t n = 0;
@@ -145,5 +154,14 @@ void OnFirstInterrupt(void (*handler)(), const char* notice) {
 }
 
 void InterruptibleWorkEnded() {}
+
+void HoldStopSignals() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  for (int s : kStopSignals) sigaddset(&stop, s);
+  ::pthread_sigmask(SIG_BLOCK, &stop, &heldBefore);
+}
+
+void ReleaseStopSignals() { ::pthread_sigmask(SIG_SETMASK, &heldBefore, nullptr); }
 
 }  // namespace korvane::platform

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "platform/file_replacement.h"
+#include "platform/path.h"
 #include "platform/win32/long_path.h"
 
 namespace korvane::platform {
@@ -56,6 +57,19 @@ File CreateNewFile(const std::u16string& path) {
   const HANDLE h = CreateFileW(NativePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   return h == INVALID_HANDLE_VALUE ? File() : File(reinterpret_cast<std::intptr_t>(h));
+}
+
+void RemoveFilesLeftBeside(const std::u16string& path) {
+  const std::u16string folder(FolderPart(path));
+  const std::u16string_view fileName = FileNamePart(path);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(NativePath(path + u".*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+    if (IsNameBeside(name, fileName)) DeleteFileW(NativePath(folder + name).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
 
 bool FlushFileAt(const std::u16string& path) {

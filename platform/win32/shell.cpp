@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "platform/working_files.h"
 
 namespace korvane::platform {
 namespace {
@@ -106,11 +107,18 @@ void (*interruptHandler)() = nullptr;
 const char* interruptNotice = nullptr;
 std::atomic<bool> interrupted{false};
 std::atomic<bool> workEnded{false};
+// The system ends a process whose console closes 5 s after the event.
+constexpr DWORD kClosingWaitMs = 4000;
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
   const bool closing = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
   if (!closing && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (interrupted.exchange(true)) return FALSE;  // the second one: the default, ending the process
+  if (interrupted.exchange(true)) {
+    // The second one: the default, ending the process, without the files
+    // still being written.
+    RemoveWorkingFiles();
+    return FALSE;
+  }
   if (interruptHandler != nullptr) interruptHandler();
   if (interruptNotice != nullptr) {
     DWORD written;
@@ -118,8 +126,15 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
               static_cast<DWORD>(strlen(interruptNotice)), &written, nullptr);
   }
   // A closing console ends the process when this returns: the files under
-  // way, the report and the history entry get the system's grace to finish.
-  while (closing && !workEnded.load()) Sleep(20);
+  // way, the report and the history entry get the system's grace to finish,
+  // but for its last moment, when the files still being written go.
+  for (DWORD waited = 0; closing && !workEnded.load(); waited += 20) {
+    if (waited >= kClosingWaitMs) {
+      RemoveWorkingFiles();
+      break;
+    }
+    Sleep(20);
+  }
   return TRUE;
 }
 

@@ -109,6 +109,8 @@ class Tool {
     }
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
   }
+  // The signal that ended the tool, once waited for; 0 when it exited.
+  int EndingSignal() const { return WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
 
  private:
   static std::string ReadAll(const Fd& fd) {
@@ -191,6 +193,65 @@ TEST(ToolProcess, SignalsMidBatchLeaveAWholeReportAndHistory) {
       EXPECT_EQ(blocks, 16u);
       EXPECT_EQ(summary.rfind("Converted 16 of 16 into ", 0), 0u) << summary;
     }
+  }
+}
+
+// Whether the batch folder of `program` holds a working file.
+bool HasWorkingFile(const ScratchFolder& program) {
+  const fs::path folder = BatchFolder(program);
+  std::error_code error;
+  if (!folder.empty())
+    for (const auto& e : fs::directory_iterator(folder, error))
+      if (e.path().extension() == ".part") return true;
+  return false;
+}
+bool WaitForWorkingFile(const ScratchFolder& program) {
+  for (int waited = 0; waited < 60000; ++waited) {
+    if (HasWorkingFile(program)) return true;
+    ::usleep(1000);
+  }
+  return false;
+}
+
+// A second request to stop ends the batch at once, while conversions write
+// their outputs: the working files go with it, the outputs made stay. The
+// second comes right after the first (a different signal: two of one kind
+// pending are one) or once the first has been handled.
+TEST(ToolProcess, SecondInterruptLeavesNoWorkingFile) {
+  ScratchFolder sources;
+  std::vector<std::string> files;
+  for (const std::u16string& path : testing::WriteJpegCopies(sources, 6, 4000, 3000)) files.push_back(Bytes(path));
+  ASSERT_EQ(files.size(), 6u);
+  struct Case {
+    int first, second;
+    bool afterNotice;
+  };
+  for (const Case& c : {Case{SIGINT, SIGTERM, false}, Case{SIGINT, SIGINT, true}}) {
+    SCOPED_TRACE(c.afterNotice ? "after the notice" : "at once");
+    ScratchFolder program;
+    std::vector<std::string> args = {"--folder", Bytes(program.path()), "--no-open", "--jobs", "2", "--scale", "1/1"};
+    args.insert(args.end(), files.begin(), files.end());
+    Tool tool(args);
+    ASSERT_TRUE(tool.Started());
+    ASSERT_TRUE(WaitForWorkingFile(program));
+    tool.Signal(c.first);
+    if (c.afterNotice) {
+      bool noticed = false;
+      for (int line = 0; line < 20 && !noticed; ++line)
+        noticed = tool.ErrLine().rfind("Stopping after the files under way", 0) == 0;
+      ASSERT_TRUE(noticed);
+      ASSERT_TRUE(WaitForWorkingFile(program));
+    }
+    tool.Signal(c.second);
+    const std::string err = tool.RestOfErr();
+    tool.Wait();
+    // Two at once may reach two threads, either of them first.
+    const int ending = tool.EndingSignal();
+    EXPECT_TRUE(ending == c.second || (!c.afterNotice && ending == c.first)) << ending << "\n" << err;
+
+    const std::set<std::string> names = NamesIn(BatchFolder(program));
+    for (const std::string& n : names) EXPECT_EQ(n.find(".part"), std::string::npos) << n;
+    EXPECT_LT(names.size(), files.size());
   }
 }
 

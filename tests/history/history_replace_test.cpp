@@ -3,6 +3,7 @@
 // any moment leaves the old file or the new one, never a cut one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -84,6 +85,38 @@ TEST(HistoryReplace, AFileThatCannotBeWrittenStaysAsItWasAndTheWriterSaysSo) {
     EXPECT_EQ(NamesIn(scratch), std::vector<std::u16string>{kHistoryFileName}) << "fault " << fault;
     if (fault == kReadOnly) SetReadOnly(path, false);
   }
+}
+
+// The new files of writers ended half-way go with the next write, which
+// holds the writers' turn; names that only look like them stay.
+TEST(HistoryReplace, TheNextWriteRemovesTheNewFilesOfEndedWriters) {
+  const testing::ScopedTestClock clock;
+  ScratchFolder scratch;
+  ASSERT_TRUE(WriteViewLetter(scratch.path(), false));
+  const std::u16string base = kHistoryFileName;
+  const std::vector<std::u16string> leftovers = {base + u".1a2b-3.tmp", base + u".ffffffff-ffffffff.tmp",
+                                                 base + u".0-1.tmp"};
+  const std::vector<std::u16string> others = {
+      base + u".1a2b.tmp",   base + u".1A2B-4.tmp",     base + u".123456789-1.tmp", base + u".-1.tmp",
+      base + u".1-.tmp",     base + u".1-1.tmp.jpg",    base + u".1-1-1.tmp",       u"x" + base + u".1-1.tmp",
+      u"出力結果.txt.1-1.tmp", base + u".1-1.TMP"};
+  for (const auto* names : {&leftovers, &others})
+    for (const std::u16string& name : *names)
+      ASSERT_TRUE(testing::WriteBytes(scratch.path() + u"/" + name, {'x'}));
+  ASSERT_TRUE(PrependHistoryEntry(scratch.path(), OutputSettings{}, 3, 4, false, std::u16string(u"C:\\a\\"),
+                                  testing::kTestTime));
+
+  std::vector<std::u16string> expected = others;
+  expected.push_back(kHistoryFileName);
+  std::vector<std::u16string> names = NamesIn(scratch);
+  std::sort(expected.begin(), expected.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
+  const std::u16string text = testing::ReadUtf16File(Slashed(HistoryFilePath(scratch.path())));
+  EXPECT_EQ(text.find(u"\xFEFF" + HistoryEntryText(OutputSettings{}, 3, 4, false, std::u16string(u"C:\\a\\"),
+                                                   testing::kTestTime)),
+            0u);
+  EXPECT_NE(text.find(WelcomeBlockText(testing::kTestTime)), std::u16string::npos);
 }
 
 // --- a writer ended at any moment -----------------------------------------------
@@ -207,6 +240,9 @@ TEST(HistoryReplace, AWriterEndedAtAnyMomentLeavesTheOldFileOrTheNew) {
     ASSERT_TRUE(IsWholeLog(after)) << "round " << round << ", ended " << delay << " ms after a first write; "
                                    << after.size() << " units, newest entry " << NewestNumber(after);
   }
+  // What the ended writers left beside it goes with the next write.
+  ASSERT_TRUE(WriteViewLetter(scratch.path(), false));
+  EXPECT_EQ(NamesIn(scratch), std::vector<std::u16string>{kHistoryFileName});
 }
 
 }  // namespace

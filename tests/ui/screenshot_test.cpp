@@ -1,6 +1,6 @@
 // Screenshots for a person to look at (not compared): the main window in both
-// views, each menu of the bar opened and the preview of a few option sets,
-// written to the build tree as PNG.
+// views, each menu of the bar opened, the preview of a few option sets and
+// the message boxes, written to the build tree as PNG.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "platform/text.h"
 #include "resource_ids.h"
 #include "ui/ui_fixture.h"
@@ -23,6 +24,14 @@ void CALLBACK ShootAndCloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   shotTaken = SaveScreenshot(pendingShot);
   EndMenu();
+}
+
+void CALLBACK ShootAndCloseBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  if (const HWND box = FindWindowW(L"#32770", L"Error")) {
+    shotTaken = SaveScreenshot(pendingShot);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
 }
 
 class ScreenshotTest : public MainWindowTest {
@@ -53,6 +62,30 @@ TEST_F(ScreenshotTest, MainWindowAndMenus) {
   Key(VK_LEFT);
   Settle();
   EXPECT_TRUE(SaveScreenshot("main-compact"));
+}
+
+// The window program's messages for a full disk and for a history file that
+// cannot be written, over the window, with a long folder path in each.
+TEST_F(ScreenshotTest, MessageBoxes) {
+  const std::u16string deep = folder() + u"\\写真の整理\\2026年の旅行\\Korvaneリサイズ無料完全版";
+  ASSERT_TRUE(std::filesystem::create_directories(std::filesystem::path(deep)));
+  SetCurrentDirectoryW(Wide(deep).c_str());
+  ASSERT_NE(Open(), nullptr);
+  SetWindowPos(window_, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
+  Settle();
+  struct Box { const char* name; void (*show)(const std::u16string& folder); };
+  const Box boxes[] = {
+      {"box-disk-full", [](const std::u16string& f) { NoteDiskFull(f + u"\\2026-12-13 17.40.12"); }},
+      {"box-history", [](const std::u16string&) { NoteHistoryWrite(false); }},
+  };
+  for (const Box& b : boxes) {
+    pendingShot = b.name;
+    shotTaken = false;
+    SetTimer(nullptr, 0, 600, ShootAndCloseBox);
+    b.show(deep);  // returns when the box closes
+    Settle();
+    EXPECT_TRUE(shotTaken) << b.name;
+  }
 }
 
 // The preview of a few option sets, in the large view and then the compact.
