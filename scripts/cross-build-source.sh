@@ -16,7 +16,7 @@ set -euo pipefail
 CACHE=$(realpath -m "${1:?cache folder}")
 PREFIX=${2:?install prefix}
 PACKAGE=${3:?source package}
-VERSION=${4:?upstream version}
+VERSION=${4:?version in the source folder name}
 DEBVERSION=${5:?Debian package version}
 shift 5
 SYSTEM=cmake
