@@ -46,18 +46,18 @@ if ! grep -q bookworm-security "$SRC_LIST" 2>/dev/null; then
       { hit = 0; for (i = 1; i <= NF; i++) if ($i ~ "^Suites:" && (" " $i " ") ~ (" " suite " ")) hit = 1
         if (hit) { for (i = 1; i <= NF; i++) if ($i ~ ("^" field ":")) { sub("^" field ": *", "", $i); print $i; exit } } }' "$own"
   }
-  cat > "$SRC_LIST" <<SRC
-Types: deb-src
-URIs: $(suite_field bookworm URIs)
-Suites: bookworm
-Components: main
-Signed-By: $(suite_field bookworm Signed-By)
-
-Types: deb-src
-URIs: $(suite_field bookworm-security URIs)
-Suites: bookworm-security
-Components: main
-Signed-By: $(suite_field bookworm-security Signed-By)
-SRC
+  stanza() {
+    printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
+      "$(suite_field "$1" URIs)" "$1" "$(suite_field "$1" Signed-By)"
+  }
+  {
+    stanza bookworm
+    echo
+    if [ -n "$(suite_field bookworm-security URIs)" ]; then
+      stanza bookworm-security
+    else
+      echo "# no bookworm-security in $own"
+    fi
+  } > "$SRC_LIST"
   apt-get update -qq
 fi
