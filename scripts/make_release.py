@@ -5,7 +5,9 @@ for Windows (CR LF, UTF-8 with a byte-order mark). Names are
 stored as UTF-8 with the zip's UTF-8 flag, so Explorer shows them right.
 
 Usage: python3 scripts/make_release.py OUTPUT.zip VERSION EXE CLI_EXE MANUAL USAGE
-           JPEG_LICENSE JPEG_README_IJG SAMPLE_NOTICE SAMPLE_COPYRIGHT
+           SAMPLE_NOTICE SAMPLE_COPYRIGHT [NAME=FILE]...
+Each NAME=FILE adds FILE to licenses/NAME.txt; the files given for one NAME
+follow each other there, in the order given.
 """
 import os
 import sys
@@ -35,18 +37,29 @@ def read(path):
         return f.read()
 
 
+def licence_entries(pairs):
+    """licenses/NAME.txt for each NAME=FILE, in the order of first mention."""
+    texts = {}
+    for pair in pairs:
+        name, sep, path = pair.partition("=")
+        if not sep or not name:
+            raise SystemExit(__doc__)
+        text = read(path).decode("utf-8")
+        texts[name] = texts[name] + "\n" + "-" * 72 + "\n\n" + text if name in texts else text
+    return [("licenses/%s.txt" % name, windows_text(text)) for name, text in texts.items()]
+
+
 def main(argv):
-    if len(argv) != 11:
+    if len(argv) < 9:
         raise SystemExit(__doc__)
-    out, version, exe, cli, manual, usage, jpeg_licence, jpeg_ijg, sample_notice, sample_copyright = argv[1:]
+    out, version, exe, cli, manual, usage, sample_notice, sample_copyright = argv[1:9]
     top = "KorvaneResize-%s/" % version
     entries = [
         ("KorvaneResize.exe", read(exe)),
         ("korvane-resize.exe", read(cli)),
         ("マニュアル.mht", read(manual)),
         ("使い方.txt", windows_text(read(usage).decode("utf-8").replace("@VERSION@", version))),
-        ("licenses/libjpeg-turbo.txt", windows_text(read(jpeg_licence).decode("utf-8"))),
-        ("licenses/libjpeg-turbo-README.ijg.txt", windows_text(read(jpeg_ijg).decode("utf-8"))),
+    ] + licence_entries(argv[9:]) + [
         ("licenses/sample-photo.txt",
          windows_text(read(sample_notice).decode("utf-8") + licence_text(sample_copyright, "CC-BY-SA-3.0"))),
     ]

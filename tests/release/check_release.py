@@ -9,6 +9,25 @@ import subprocess
 import sys
 import zipfile
 
+# licenses/NAME.txt in the archive's order, each with phrases its licence text
+# and notices must hold. LGPL-3 comes with the GPL-3 text it builds on.
+LGPL = ("GNU LESSER GENERAL PUBLIC LICENSE", "Version 3, 29 June 2007", "GNU GENERAL PUBLIC LICENSE")
+LICENCES = {
+    "KorvaneResize": ("MIT License", "Copyright (c) 2026 the Korvane Resize developers"),
+    "libraries": ("libheif", "libde265", "build/deps/src/PACKAGE-VERSION/", "apt-get source"),
+    "libjpeg-turbo": ("libjpeg-turbo is covered by three compatible BSD-style",),
+    "libjpeg-turbo-README.ijg": ("Independent JPEG Group",),
+    "libpng": ("PNG Reference Library License",),
+    "zlib": ("Jean-loup Gailly and Mark Adler",),
+    "libwebp": ("Redistribution and use in source and binary forms", "Additional IP Rights Grant (Patents)"),
+    "libheif": LGPL + ("struktur AG",),
+    "libde265": LGPL + ("struktur AG",),
+    "dav1d": ("VideoLAN and dav1d authors", "Alliance for Open Media Patent License"),
+    "lcms2": ("Marti Maria Saguer", "Permission is hereby granted, free of charge"),
+    "mingw-w64-runtime": ("mingw-w64-libraries/winpthreads",),
+    "gcc-runtime": ("GCC RUNTIME LIBRARY EXCEPTION",),
+}
+
 
 def main(argv):
     cmake, build_dir, archive, exe, cli, manual, version = argv[1:]
@@ -27,8 +46,9 @@ def main(argv):
             print("%9d  %s" % (i.file_size, i.filename))
         names = [i.filename for i in infos]
         expect(names == [top + n for n in (
-            "KorvaneResize.exe", "korvane-resize.exe", "マニュアル.mht", "使い方.txt", "licenses/libjpeg-turbo.txt",
-            "licenses/libjpeg-turbo-README.ijg.txt", "licenses/sample-photo.txt")], "the file list")
+            "KorvaneResize.exe", "korvane-resize.exe", "マニュアル.mht", "使い方.txt")]
+               + [top + "licenses/%s.txt" % n for n in LICENCES] + [top + "licenses/sample-photo.txt"],
+               "the file list")
         expect(z.testzip() is None, "every entry's checksum")
         for i in infos:
             if not i.filename.isascii():
@@ -57,10 +77,15 @@ def main(argv):
                "the usage text names the version, the program and the manual")
         expect("@VERSION@" not in usage, "no placeholder left in the usage text")
         expect("korvane-resize.exe" in usage and "--help" in usage, "the usage text's section on the command-line tool")
-        expect("libjpeg-turbo is covered by three compatible BSD-style" in texts.get("licenses/libjpeg-turbo.txt", ""),
-               "libjpeg-turbo's licence")
-        expect("Independent JPEG Group" in texts.get("licenses/libjpeg-turbo-README.ijg.txt", ""),
-               "the IJG notice")
+        for name, phrases in LICENCES.items():
+            text = texts.get("licenses/%s.txt" % name, "")
+            for phrase in phrases:
+                expect(phrase in text, "%r in the licence file of %s" % (phrase, name))
+        libraries = texts.get("licenses/libraries.txt", "")
+        expect("@" not in libraries, "no placeholder left in the list of libraries")
+        for name in LICENCES:
+            if name not in ("KorvaneResize", "libraries", "libjpeg-turbo-README.ijg"):
+                expect(name + ".txt" in libraries, "the list of libraries names %s.txt" % name)
         sample = texts.get("licenses/sample-photo.txt", "")
         expect("Lukas Baubkus" in sample and "Attribution-ShareAlike 3.0 Unported" in sample
                and sample.rstrip().endswith("creativecommons.org/."), "the sample photo's licence, whole")
