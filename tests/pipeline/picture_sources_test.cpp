@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/gray_level.h"
 #include "image/rotate.h"
 #include "pipeline/converter.h"
 #include "platform/text.h"
@@ -230,6 +231,24 @@ TEST(PictureSources, OutputsEqualTheLibrarysEncodingOfTheDecodedPicture) {
       EXPECT_TRUE(r.output == Expected(c, n, QualityValue(s.quality))) << c.what << " at 1/" << n;
     }
   }
+}
+
+// The grey mode: colour averaged first, then made grey as a CMYK photo's
+// is, and the colour profile left out.
+TEST(PictureSources, TheGreyModeDropsTheColourProfile) {
+  Folder folder;
+  PngFixture f;
+  f.samples = Samples(13 * 11 * 3, 255, 40);
+  f.icc = RgbProfile();
+  OutputSettings s;
+  s.colorMode = kColorGrayscale;
+  const Result r = folder.Convert(u"g.png", testing::MakePng(f), s);
+  ASSERT_TRUE(r.ok) << r.line;
+  const std::vector<std::uint8_t> reduced = testing::BoxAverage(Bytes(f.samples), 13, 11, 3, 2);
+  Case gray{"grey", {}, 7, 6, 1, {}, 1, {}};
+  for (std::size_t i = 0; i < reduced.size(); i += 3)
+    gray.picture.push_back(GrayLevel(reduced[i], reduced[i + 1], reduced[i + 2]));
+  EXPECT_TRUE(r.output == Expected(gray, 1, QualityValue(s.quality)));
 }
 
 // The content decides, not the name: a PNG named .jpg and a JPEG named .png
