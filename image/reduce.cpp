@@ -1,5 +1,7 @@
 #include "image/reduce.h"
 
+#include <cstddef>
+
 namespace korvane {
 namespace {
 
@@ -18,32 +20,34 @@ struct Divider {
   }
 };
 
-// One output row from the `boxRows` source rows starting at `rows`: each
-// box sums its part of every one of its rows in integers, so every source
-// byte is read once.
+// The sums of one box's samples: `boxWidth` pixels from pixel `first` of
+// each of its `boxRows` rows, in integers, every source byte read once.
+template <int kChannels>
+void SumBox(const std::uint8_t* const* rows, std::uint32_t boxRows, std::size_t first, std::uint32_t boxWidth,
+            std::uint32_t* sum) {
+  for (int c = 0; c < kChannels; ++c) sum[c] = 0;
+  for (std::uint32_t r = 0; r < boxRows; ++r) {
+    const std::uint8_t* p = rows[r] + first * kChannels;
+    for (std::uint32_t i = 0; i < boxWidth; ++i, p += kChannels)
+      for (int c = 0; c < kChannels; ++c) sum[c] += p[c];
+  }
+}
+
+// One output row from the `boxRows` source rows starting at `rows`.
 template <int kChannels>
 void ReduceRow(const std::uint8_t* const* rows, std::uint32_t boxRows, std::uint32_t width, std::uint32_t n,
                std::uint8_t* out) {
   const std::uint32_t fullBoxes = width / n;
   const std::uint32_t lastWidth = width % n;
   const Divider full(n * boxRows);
+  std::uint32_t sum[kChannels];
   for (std::uint32_t box = 0; box < fullBoxes; ++box) {
-    std::uint32_t sum[kChannels] = {};
-    for (std::uint32_t r = 0; r < boxRows; ++r) {
-      const std::uint8_t* p = rows[r] + std::size_t{box} * n * kChannels;
-      for (std::uint32_t i = 0; i < n; ++i, p += kChannels)
-        for (int c = 0; c < kChannels; ++c) sum[c] += p[c];
-    }
+    SumBox<kChannels>(rows, boxRows, std::size_t{box} * n, n, sum);
     for (int c = 0; c < kChannels; ++c) *out++ = full(sum[c]);
   }
   if (lastWidth == 0) return;
   const Divider edge(lastWidth * boxRows);
-  std::uint32_t sum[kChannels] = {};
-  for (std::uint32_t r = 0; r < boxRows; ++r) {
-    const std::uint8_t* p = rows[r] + std::size_t{fullBoxes} * n * kChannels;
-    for (std::uint32_t i = 0; i < lastWidth; ++i, p += kChannels)
-      for (int c = 0; c < kChannels; ++c) sum[c] += p[c];
-  }
+  SumBox<kChannels>(rows, boxRows, std::size_t{fullBoxes} * n, lastWidth, sum);
   for (int c = 0; c < kChannels; ++c) *out++ = edge(sum[c]);
 }
 

@@ -364,10 +364,6 @@ bool CheckLimitsAndTakeBudget(Conversion& c) {
   return true;
 }
 
-// Step 4: the picture decoded at the chosen scale, four-component rows made
-// RGB or grey. A straight picture only gets its strip here: its rows pass
-// from the decoder to the encoder in step 7.
-
 // Colour rows made grey in place, as four-component ones are.
 void ConvertRgbRowsToGray(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height) {
   for (std::uint32_t y = 0; y < height; ++y) {
@@ -392,6 +388,7 @@ bool DecodePictureAtScale(Conversion& c) {
     c.text = FailureText(u"decode", c.fileName, Utf8ToUtf16(error));
     return false;
   }
+  c.fileBytes = std::string();  // its decoder is done with it
   if (n != 1) {
     ReduceByAveraging(c.full.rows(), c.facts.width, c.facts.height, c.components, n, c.image.rows());
     c.full.Free();
@@ -402,6 +399,9 @@ bool DecodePictureAtScale(Conversion& c) {
   return true;
 }
 
+// Step 4: the picture decoded at the chosen scale, four-component rows made
+// RGB or grey. A straight picture only gets its strip here: its rows pass
+// from the decoder to the encoder in step 7.
 bool DecodeAtScale(Conversion& c) {
   if (c.format != PictureFormat::kJpeg) return DecodePictureAtScale(c);
   const std::uint32_t heldRows = c.straight && c.height > kStripRows ? kStripRows : c.height;
@@ -426,7 +426,7 @@ bool DecodeAtScale(Conversion& c) {
 bool MakeUpright(Conversion& c) {
   if (c.straight) return true;
   if (!TurnUpright(c.image, c.orientation, c.width, c.height, c.bytesPerPixel)) {
-    c.text = u"Failed to allocate memory. (ProcessImage() #2)";
+    c.text = kNoRowText;
     return false;
   }
   return true;
@@ -437,7 +437,7 @@ bool MakeUpright(Conversion& c) {
 bool ApplyChain(Conversion& c) {
   if (c.straight) return true;
   if (!c.chain.Run(c.image.rows(), c.width, c.height, c.singleChannel, c.settings, platform::QueryTickCount())) {
-    c.text = u"Failed to allocate memory. (ProcessImage() #2)";
+    c.text = kNoRowText;
     return false;
   }
   return true;
