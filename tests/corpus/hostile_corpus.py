@@ -29,6 +29,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLES = os.path.join(HERE, "..", "..", "samples")
@@ -164,6 +165,80 @@ class Corpus:
         with open(os.path.join(self.folder, "manifest.tsv"), "w", encoding="utf-8") as f:
             for name, kinds, what in self.entries:
                 f.write("%s\t%s\t%s\n" % (name, ",".join(kinds), what))
+
+
+def png_chunks(data):
+    """(type, payload) of every chunk after the signature."""
+    out, i = [], 8
+    while i + 8 <= len(data):
+        n = int.from_bytes(data[i:i + 4], "big")
+        out.append((data[i + 4:i + 8], data[i + 8:i + 8 + n]))
+        i += 12 + n
+    return out
+
+
+def png_file(chunks):
+    out = b"\x89PNG\r\n\x1a\n"
+    for kind, payload in chunks:
+        out += len(payload).to_bytes(4, "big") + kind + payload + (zlib.crc32(kind + payload)).to_bytes(4, "big")
+    return out
+
+
+def other_formats(c, color_ppm, tmp):
+    """PNG and WebP: the kinds that convert, then cuts, bit flips in every
+    chunk (with its CRC wrong and made right again), size bombs and wrong
+    magic; the first bytes choose the decoder whatever the name says."""
+    source = os.path.join(tmp, "source.ppm")
+    with open(source, "wb") as f:
+        f.write(color_ppm)
+    convert = lambda fmt, *opts: tool_output(["convert", source, *opts, fmt + "-"])
+    plain = convert("png24:")
+    c.add("png_plain.png", plain, ("converted",), "PNG")
+    c.add("png_interlaced_rgba.PNG", convert("png32:", "-alpha", "set", "-channel", "A", "-fx", "i/w", "-interlace", "PNG"),
+          ("converted",), "interlaced PNG with alpha")
+    c.add("png_palette_trns.png", convert("png8:", "-colors", "16", "-transparent", "black"), ("converted",),
+          "palette PNG with transparency")
+    c.add("png_16_bit.png", convert("png48:", "-depth", "16"), ("converted",), "16-bit PNG")
+    c.add("png_gray.png", convert("png:", "-colorspace", "Gray"), ("converted",), "grey PNG")
+    c.add("png_named.webp", plain, ("converted",), "PNG with a WebP name")
+    png_source = os.path.join(tmp, "source.png")
+    with open(png_source, "wb") as f:
+        f.write(plain)
+    cwebp = lambda *opts: tool_output(["cwebp", "-quiet", *opts, png_source, "-o", "-"])
+    lossy, lossless = cwebp("-q", "70"), cwebp("-lossless")
+    c.add("webp_lossy.webp", lossy, ("converted",), "lossy WebP")
+    c.add("webp_lossless.WEBP", lossless, ("converted",), "lossless WebP")
+    c.add("webp_named.png", lossy, ("converted",), "WebP with a PNG name")
+
+    chunks = png_chunks(plain)
+    for cut in sorted({1, 8, 12, 20, 33, 40, len(plain) // 2, len(plain) - 20, len(plain) - 12}):
+        c.add("png_cut_%05d.png" % cut, plain[:cut], ANY, "PNG cut at %d" % cut)
+    for i, (kind, payload) in enumerate(chunks):
+        if not payload:
+            continue
+        flipped = bytearray(payload)
+        flipped[len(payload) // 2] ^= 0x10
+        name = kind.decode("latin-1")
+        wrong_crc = png_file(chunks[:i] + [(kind, payload)] + chunks[i + 1:])
+        at = len(png_file(chunks[:i])) + 8 + len(payload) // 2
+        wrong_crc = wrong_crc[:at] + bytes([wrong_crc[at] ^ 0x10]) + wrong_crc[at + 1:]
+        c.add("png_flip_%d_%s.png" % (i, name), wrong_crc, ANY, "PNG bit flip in %s, its CRC wrong" % name)
+        c.add("png_flip_%d_%s_crc.png" % (i, name), png_file(chunks[:i] + [(kind, bytes(flipped))] + chunks[i + 1:]),
+              ANY, "PNG bit flip in %s, its CRC made right" % name)
+    ihdr = chunks[0][1]
+    for w, h, kinds in ((65535, 65535, ("memory",)), (1000000, 1, ("failed",)), (0, 10, ("failed",))):
+        c.add("png_bomb_%dx%d.png" % (w, h), png_file([(b"IHDR", w.to_bytes(4, "big") + h.to_bytes(4, "big") + ihdr[8:])]
+                                                       + chunks[1:]), kinds, "PNG declaring %d x %d" % (w, h))
+    c.add("png_wrong_magic.png", b"\x89PNX" + plain[5:], ("failed",), "PNG with a wrong signature")
+
+    for cut in sorted({4, 12, 20, 30, len(lossy) // 2, len(lossy) - 1}):
+        c.add("webp_cut_%05d.webp" % cut, lossy[:cut], ("failed",), "WebP cut at %d" % cut)
+    for where in range(12, len(lossless), max(1, len(lossless) // 12)):
+        flipped = bytearray(lossless)
+        flipped[where] ^= 0x08
+        c.add("webp_flip_%05d.webp" % where, bytes(flipped), ANY, "WebP bit flip at %d" % where)
+    c.add("webp_riff_size_huge.webp", lossy[:4] + b"\xff\xff\xff\x7f" + lossy[8:], ANY, "WebP whose RIFF size lies")
+    c.add("webp_wrong_magic.webp", lossy[:8] + b"WEBQ" + lossy[12:], ("failed",), "WebP with a wrong form type")
 
 
 def generate(folder, fixtures):
@@ -339,6 +414,8 @@ def generate(folder, fixtures):
         b = bytearray(progressive)
         b[where] ^= 0x04
         c.add("flip_progressive_%06d.jpg" % where, bytes(b), ANY, "bit flip in a progressive file at %d" % where)
+
+    other_formats(c, color_ppm, tmp)
 
     # Names: blanks, Japanese, upper case, a trailing dot, a leading dash,
     # shell metacharacters; names that are no JPEG names.
