@@ -219,7 +219,14 @@ bool ReadWholeSource(Conversion& c) {
     c.text = FileText(u"Failed to open source file", c.fileName);
     return false;
   }
-  if (size > PictureBudget()) {
+  // The memory first, so that a lack of it is told apart from a read error.
+  bool room = size <= PictureBudget() && size <= c.fileBytes.max_size();
+  try {
+    if (room) c.fileBytes.reserve(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    room = false;
+  }
+  if (!room) {
     c.text = kNoRowText;
     return false;
   }

@@ -13,6 +13,7 @@
 #include "image/rotate.h"
 #include "pipeline/converter.h"
 #include "platform/text.h"
+#include "support/allocation_failures.h"
 #include "support/image_budget.h"
 #include "support/jpeg_fixtures.h"
 #include "support/picture.h"
@@ -304,6 +305,50 @@ TEST(PictureSources, BrokenFilesFailAloneWithOneLineAndNoOutput) {
       EXPECT_EQ(r.line.rfind(head, 0), 0u) << r.line;
     EXPECT_TRUE(r.output.empty()) << r.line;
     EXPECT_TRUE(folder.Convert(u"next.png", png).ok);
+  }
+}
+
+// Every allocation by new on the way may fail: each ends in the result,
+// never in an exception, and leaves a whole output or none.
+TEST(PictureSources, EveryFailedAllocationEndsInTheResult) {
+  Folder folder;
+  PngFixture f;
+  f.colorType = 6;
+  f.interlaced = true;
+  f.samples = Samples(13 * 11 * 4, 255, 50);
+  f.exif = BareTiff(6);
+  f.icc = RgbProfile();
+  WebpFixture wf;
+  wf.rgba = Random(13 * 11 * 4, 255, 51);
+  wf.alpha = true;
+  wf.exif = BareTiff(3);
+  for (const auto& [name, bytes] : std::vector<std::pair<std::u16string, std::vector<std::uint8_t>>>{
+           {u"a.png", testing::MakePng(f)}, {u"b.webp", testing::MakeWebp(wf)}}) {
+    const std::string memory = "Failed to decode \"" + Utf16ToUtf8(name) + "\": Insufficient memory";
+    const std::u16string source = folder.scratch.File(name);
+    ASSERT_TRUE(testing::WriteBytes(source, bytes));
+    const std::u16string output = folder.out + u"/" + name;
+    Converter converter;  // as a batch worker keeps one from file to file
+    int failures = 0;
+    for (long n = 0;; ++n) {
+      testing::FailOneAllocation(n);
+      const ConversionResult& r = converter.Convert(source, folder.out, OutputSettings{});
+      const bool used = testing::FailOneAllocation(-1);
+      const std::string line = Utf16ToUtf8(r.line);
+      EXPECT_EQ(r.converted, testing::FileExists(output)) << n << ": " << line;
+      std::filesystem::remove(std::filesystem::path(output));
+      if (!used) {
+        EXPECT_TRUE(r.converted) << line;
+        break;
+      }
+      ++failures;
+      if (!r.converted) {
+        EXPECT_TRUE(line == "Error occurred during image process." ||
+                    line.rfind("Failed to allocate memory.", 0) == 0 || line.rfind(memory, 0) == 0)
+            << n << ": " << line;
+      }
+    }
+    EXPECT_GT(failures, 3);
   }
 }
 
