@@ -1,6 +1,10 @@
 #include "pipeline/png_source.h"
 
+#include "pipeline/apng_frame.h"
+
 #include <png.h>
+
+#include <algorithm>
 
 #include <cstring>
 #include <new>
@@ -26,6 +30,10 @@ struct PngSource::State {
   // picture when the passes of an interlaced file fill it bit by bit.
   std::vector<std::vector<std::uint8_t>> alphaRows;
   std::vector<std::uint8_t*> alphaRowPointers;
+  // An animation's first frame when its default image is not one, read
+  // instead of the file, and the frame's rows on the canvas.
+  ApngFirstFrame frame;
+  std::vector<std::uint8_t*> frameRows;
 
   ~State() {
     if (png != nullptr) png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
@@ -111,8 +119,13 @@ bool PngSource::Open(const std::uint8_t* data, std::size_t size, std::uint64_t, 
   try {
     state_.reset(new State);
     State& s = *state_;
-    s.data = data;
-    s.size = size;
+    if (!FindHiddenDefaultsFirstFrame(data, size, &s.frame)) {
+      *error = "Insufficient memory";
+      return false;
+    }
+    const bool frame = !s.frame.file.empty();
+    s.data = frame ? s.frame.file.data() : data;
+    s.size = frame ? s.frame.file.size() : size;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, Fail, IgnoreWarning);
     if (s.png != nullptr) s.info = png_create_info_struct(s.png);
     if (s.info == nullptr) {
@@ -124,8 +137,8 @@ bool PngSource::Open(const std::uint8_t* data, std::size_t size, std::uint64_t, 
       return false;
     }
     *facts = PictureFacts{};
-    facts->width = s.width;
-    facts->height = s.height;
+    facts->width = frame ? s.frame.canvasWidth : s.width;
+    facts->height = frame ? s.frame.canvasHeight : s.height;
     facts->gray = s.channels == 1;
     png_charp name = nullptr;
     int compression = 0;
@@ -144,6 +157,7 @@ bool PngSource::Open(const std::uint8_t* data, std::size_t size, std::uint64_t, 
     const std::uint64_t alphaRow = std::uint64_t{s.width} * static_cast<unsigned>(s.channels + 1);
     facts->decoderBytes = 2 * std::uint64_t{s.width} * 8 + 65536;
     if (s.alpha) facts->decoderBytes += s.interlaced ? alphaRow * s.height : alphaRow;
+    if (frame) facts->decoderBytes += s.frame.file.size() + std::uint64_t{s.height} * sizeof(std::uint8_t*);
     return true;
   } catch (const std::bad_alloc&) {
     *error = "Insufficient memory";
@@ -158,6 +172,15 @@ bool PngSource::Decode(std::uint8_t* const* rows, std::string* error) {
       const std::size_t held = s.interlaced ? s.height : 1;
       s.alphaRows.assign(held, std::vector<std::uint8_t>(std::size_t{s.width} * (s.channels + 1)));
       for (auto& row : s.alphaRows) s.alphaRowPointers.push_back(row.data());
+    }
+    if (!s.frame.file.empty()) {
+      // White where the frame leaves the canvas empty (transparent).
+      const int channels = s.channels;
+      for (std::uint32_t y = 0; y < s.frame.canvasHeight; ++y)
+        std::fill_n(rows[y], std::size_t{s.frame.canvasWidth} * channels, std::uint8_t{255});
+      for (std::uint32_t y = 0; y < s.height; ++y)
+        s.frameRows.push_back(rows[s.frame.y + y] + std::size_t{s.frame.x} * channels);
+      rows = s.frameRows.data();
     }
     const bool read = ReadRows(s, rows);
     s.alphaRows.clear();

@@ -2,7 +2,8 @@
 // 8-bit, transparency (an alpha channel or tRNS) composited over white,
 // 16-bit samples rounded to 8, interlaced files assembled whole; the iCCP
 // profile and the eXIf block (and its orientation) as facts. An animated
-// PNG gives its default image, the first frame whenever that is one.
+// PNG gives its first frame: the default image when that is one, else the
+// frame made a PNG of its own (apng_frame.h), on white.
 #pragma once
 
 #include <cstddef>

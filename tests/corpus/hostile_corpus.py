@@ -229,6 +229,21 @@ def other_formats(c, color_ppm, tmp):
     for w, h, kinds in ((65535, 65535, ("memory",)), (1000000, 1, ("failed",)), (0, 10, ("failed",))):
         c.add("png_bomb_%dx%d.png" % (w, h), png_file([(b"IHDR", w.to_bytes(4, "big") + h.to_bytes(4, "big") + ihdr[8:])]
                                                        + chunks[1:]), kinds, "PNG declaring %d x %d" % (w, h))
+    # Animations whose default image is no frame: the first frame is shown.
+    idat = b"".join(p for k, p in chunks if k == b"IDAT")
+    def behind_still(x, y, w, h, frame_data):
+        control = (0).to_bytes(4, "big") + b"".join(v.to_bytes(4, "big") for v in (w, h, x, y)) + bytes([0, 1, 0, 10, 0, 0])
+        head = [ch for ch in chunks if ch[0] not in (b"IDAT", b"IEND")]
+        return png_file(head + [(b"acTL", bytes([0, 0, 0, 1, 0, 0, 0, 0])), (b"IDAT", idat), (b"fcTL", control)]
+                        + ([(b"fdAT", (1).to_bytes(4, "big") + frame_data)] if frame_data is not None else [])
+                        + [(b"IEND", b"")])
+    width, height = int.from_bytes(ihdr[:4], "big"), int.from_bytes(ihdr[4:8], "big")
+    c.add("apng_behind_still.png", behind_still(0, 0, width, height, idat), ("converted",),
+          "APNG whose default image is no frame")
+    c.add("apng_frame_past_canvas.png", behind_still(width, 0, width, height, idat), ("converted",),
+          "APNG whose first frame lies off the canvas: the default image")
+    c.add("apng_frame_without_data.png", behind_still(0, 0, width, height, None), ("failed",),
+          "APNG whose first frame has no data")
     c.add("png_wrong_magic.png", b"\x89PNX" + plain[5:], ("failed",), "PNG with a wrong signature")
 
     for cut in sorted({4, 12, 20, 30, len(lossy) // 2, len(lossy) - 1}):

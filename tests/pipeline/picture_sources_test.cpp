@@ -135,6 +135,18 @@ std::vector<Case> Cases() {
   cases.push_back(Png("PNG eXIf orientation 6", f, Bytes(f.samples), 3));
   cases.back().orientation = 6;
 
+  f = {};
+  f.samples = Samples(px * 3, 255, 13);
+  PngFixture frame;
+  frame.width = 7;
+  frame.height = 5;
+  frame.samples = Samples(7 * 5 * 3, 255, 14);
+  std::vector<std::uint8_t> canvas(px * 3, 255);  // the frame at 3, 2, white around it
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 21; ++x) canvas[((y + 2) * w + 3) * 3 + x] = static_cast<std::uint8_t>(frame.samples[y * 21 + x]);
+  cases.push_back({"APNG whose default image is no frame: its first frame",
+                   testing::MakeApngBehindStill(testing::MakePng(f), testing::MakePng(frame), 3, 2), w, h, 3, canvas, 1, {}});
+
   testing::Picture photo(w, h, 4);
   photo.FillPhotoLike(11);
   std::vector<std::uint8_t> pixels;

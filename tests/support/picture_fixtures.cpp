@@ -147,6 +147,48 @@ std::vector<std::uint8_t> MakePngHeaderOnly(std::uint32_t width, std::uint32_t h
   return out;
 }
 
+std::vector<std::uint8_t> MakeApngBehindStill(const std::vector<std::uint8_t>& still,
+                                              const std::vector<std::uint8_t>& frame, std::uint32_t x,
+                                              std::uint32_t y) {
+  const auto u32 = [](const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+  };
+  const auto put32 = [](std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  std::vector<std::uint8_t> out(still.begin(), still.begin() + 8);
+  const auto chunk = [&](const char* type, const std::vector<std::uint8_t>& payload) {
+    put32(out, static_cast<std::uint32_t>(payload.size()));
+    std::vector<std::uint8_t> typed(type, type + 4);
+    typed.insert(typed.end(), payload.begin(), payload.end());
+    out.insert(out.end(), typed.begin(), typed.end());
+    put32(out, Crc32(typed));
+  };
+  std::vector<std::uint8_t> frameData = {0, 0, 0, 1};  // fdAT's sequence number
+  std::uint32_t frameWidth = 0, frameHeight = 0;
+  for (std::size_t at = 8; at + 12 <= frame.size(); at += 12 + u32(&frame[at])) {
+    if (std::memcmp(&frame[at + 4], "IHDR", 4) == 0) frameWidth = u32(&frame[at + 8]), frameHeight = u32(&frame[at + 12]);
+    if (std::memcmp(&frame[at + 4], "IDAT", 4) == 0)
+      frameData.insert(frameData.end(), frame.begin() + at + 8, frame.begin() + at + 8 + u32(&frame[at]));
+  }
+  bool animationStarted = false;
+  for (std::size_t at = 8; at + 12 <= still.size(); at += 12 + u32(&still[at])) {
+    const std::string type(still.begin() + at + 4, still.begin() + at + 8);
+    const std::vector<std::uint8_t> payload(still.begin() + at + 8, still.begin() + at + 8 + u32(&still[at]));
+    if (type == "IDAT" && !animationStarted) chunk("acTL", {0, 0, 0, 1, 0, 0, 0, 0});  // one frame, looping
+    animationStarted = animationStarted || type == "IDAT";
+    if (type == "IEND") {
+      std::vector<std::uint8_t> control;
+      for (std::uint32_t v : {0u, frameWidth, frameHeight, x, y}) put32(control, v);
+      control.insert(control.end(), {0, 1, 0, 10, 0, 0});  // a tenth of a second, nothing disposed or blended
+      chunk("fcTL", control);
+      chunk("fdAT", frameData);
+    }
+    chunk(type.c_str(), payload);
+  }
+  return out;
+}
+
 std::vector<std::uint8_t> MakeWebp(const WebpFixture& f) {
   const std::vector<std::uint8_t> first = Encode(f, f.rgba);
   const bool animated = !f.rgba2.empty();

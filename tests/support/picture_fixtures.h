@@ -27,6 +27,13 @@ std::vector<std::uint8_t> MakePng(const PngFixture& fixture);
 // first bytes of its pixels.
 std::vector<std::uint8_t> MakePngHeaderOnly(std::uint32_t width, std::uint32_t height);
 
+// An animated PNG whose default image (`still`) is not part of the
+// animation: its first frame is `frame` (a PNG of the same kind, smaller or
+// as large) at `x`, `y` on the canvas.
+std::vector<std::uint8_t> MakeApngBehindStill(const std::vector<std::uint8_t>& still,
+                                              const std::vector<std::uint8_t>& frame, std::uint32_t x,
+                                              std::uint32_t y);
+
 struct WebpFixture {
   int width = 13;
   int height = 11;
