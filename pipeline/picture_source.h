@@ -10,7 +10,9 @@
 // facts.width x facts.height rows of (gray ? 1 : 3) bytes a pixel, 8 bits a
 // sample (more bits rounded), alpha composited over white, the first frame
 // or primary image. `data` stays the caller's and lives until the last call.
-// Errors are UTF-8 text for the report line; nothing is thrown out.
+// Errors are UTF-8 text for the report line; nothing is thrown out. A
+// source that refuses a picture for its size (past maxPictureBytes) leaves
+// that size in the facts, and the converter gives its memory text.
 #pragma once
 
 #include <cstddef>
