@@ -55,12 +55,16 @@ for name, segs in (("exif_6_big.jpg", [(0xE1, exif_segment(6))]),
     open(os.path.join(seeds, name), "wb").write(with_segments(base, segs))
 PY
 
+# The decoders alone start from the converter's PNG and WebP seeds.
+mkdir -p "$out/corpus-picture_decoder"
+cp "$seeds"/*.png "$seeds"/*.webp "$out/corpus-picture_decoder/"
+
 echo "=== harnesses: build (preset fuzz)"
 { cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; } >"$out/build.log" 2>&1 ||
   { tail -50 "$out/build.log"; exit 1; }
 
 status=0
-for harness in history_reader argument_text converter; do
+for harness in history_reader argument_text converter picture_decoder; do
   echo "=== $harness: run for ${seconds}s"
   if ! (cd "$out" && "./tests/fuzz/${harness}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
           -max_len=65536 "corpus-$harness" 2>&1 | grep -E '^(Done|stat::|==|SUMMARY)|ERROR|crash-'); then
