@@ -200,7 +200,7 @@ def other_formats(c, color_ppm, tmp):
           "palette PNG with transparency")
     c.add("png_16_bit.png", convert("png48:", "-depth", "16"), ("converted",), "16-bit PNG")
     c.add("png_gray.png", convert("png:", "-colorspace", "Gray"), ("converted",), "grey PNG")
-    c.add("png_named.webp", plain, ("converted",), "PNG with a WebP name")
+    c.add("png_with_webp_name.webp", plain, ("converted",), "PNG with a WebP name")
     png_source = os.path.join(tmp, "source.png")
     with open(png_source, "wb") as f:
         f.write(plain)
@@ -208,7 +208,7 @@ def other_formats(c, color_ppm, tmp):
     lossy, lossless = cwebp("-q", "70"), cwebp("-lossless")
     c.add("webp_lossy.webp", lossy, ("converted",), "lossy WebP")
     c.add("webp_lossless.WEBP", lossless, ("converted",), "lossless WebP")
-    c.add("webp_named.png", lossy, ("converted",), "WebP with a PNG name")
+    c.add("webp_with_png_name.png", lossy, ("converted",), "WebP with a PNG name")
 
     chunks = png_chunks(plain)
     for cut in sorted({1, 8, 12, 20, 33, 40, len(plain) // 2, len(plain) - 20, len(plain) - 12}):
@@ -488,6 +488,16 @@ def kind_of(line, name):
     return "malformed"
 
 
+JPEG_EXTENSIONS = (".jpg", ".jpeg", ".jpe", ".jif", ".jfif", ".jfi")
+
+
+def output_names(name):
+    """Where a converted entry's output may be: under its own name, or for
+    another format's name under its stem with .jpg."""
+    stem, ext = os.path.splitext(name)
+    return [name] if ext.lower() in JPEG_EXTENSIONS or not ext else [name, stem + ".jpg"]
+
+
 def read_references(folder):
     path = os.path.join(folder, "references.tsv")
     if not os.path.exists(path):
@@ -520,6 +530,7 @@ def check(folder, program_folder, history_entries=None):
         blocks.pop()
     if len(blocks) != len(entries):
         problems.append("%d report blocks for %d entries" % (len(blocks), len(entries)))
+    names = {name for name, _, _ in entries}
     for (name, kinds, what), block in zip(entries, blocks):
         lines = block.split("\r\n")
         if len(lines) != 2 or not lines[1].startswith("\t"):
@@ -531,9 +542,11 @@ def check(folder, program_folder, history_entries=None):
         counts[kind] = counts.get(kind, 0) + 1
         if kind not in kinds:
             problems.append("%s (%s): %s line %r, expected %s" % (name, what, kind, lines[1][1:], "/".join(kinds)))
-        elif kind in ("converted", "warning") and not os.path.isfile(os.path.join(out, name)):
+        elif kind in ("converted", "warning") and not any(os.path.isfile(os.path.join(out, n))
+                                                          for n in output_names(name)):
             problems.append("%s: converted but no output file" % name)
-        elif kind not in ("converted", "warning") and os.path.lexists(os.path.join(out, name)):
+        elif kind not in ("converted", "warning") and any(os.path.lexists(os.path.join(out, n))
+                                                          for n in output_names(name) if n not in names):
             problems.append("%s: failed but left an output file" % name)
     # Upright and in true colour: byte for byte what the library's tools make.
     work = tempfile.mkdtemp(prefix="korvane-reference-")

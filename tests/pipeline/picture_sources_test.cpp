@@ -339,7 +339,6 @@ TEST(PictureSources, EveryFailedAllocationEndsInTheResult) {
     const std::string memory = "Failed to decode \"" + Utf16ToUtf8(name) + "\": Insufficient memory";
     const std::u16string source = folder.scratch.File(name);
     ASSERT_TRUE(testing::WriteBytes(source, bytes));
-    const std::u16string output = folder.out + u"/" + name;
     Converter converter;  // as a batch worker keeps one from file to file
     int failures = 0;
     for (long n = 0;; ++n) {
@@ -347,8 +346,12 @@ TEST(PictureSources, EveryFailedAllocationEndsInTheResult) {
       const ConversionResult& r = converter.Convert(source, folder.out, OutputSettings{});
       const bool used = testing::FailOneAllocation(-1);
       const std::string line = Utf16ToUtf8(r.line);
-      EXPECT_EQ(r.converted, testing::FileExists(output)) << n << ": " << line;
-      std::filesystem::remove(std::filesystem::path(output));
+      std::size_t files = 0;
+      for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(folder.out))) {
+        std::filesystem::remove(e.path());
+        ++files;
+      }
+      EXPECT_EQ(files, r.converted ? 1u : 0u) << n << ": " << line;
       if (!used) {
         EXPECT_TRUE(r.converted) << line;
         break;
