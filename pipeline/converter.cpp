@@ -270,13 +270,15 @@ bool OpenSource(Conversion& c) {
 bool ReadPictureHeader(Conversion& c) {
   std::string error;
   const auto* data = reinterpret_cast<const std::uint8_t*>(c.fileBytes.data());
-  if (!c.picture.Open(c.format, data, c.fileBytes.size(), PictureBudget(), &c.facts, &error)) {
-    // A picture refused for its size says so in its facts: the memory text.
-    const std::uint64_t declared = ImageRowsBytes(c.facts.width, c.facts.height, c.facts.gray ? 1 : 3);
-    c.text = AddBytes(declared, c.facts.decoderBytes) > PictureBudget()
-                 ? std::u16string(kNoRowText)
-                 : FailureText(u"decode", c.fileName, Utf8ToUtf16(error));
-    return false;
+  switch (c.picture.Open(c.format, data, c.fileBytes.size(), PictureBudget(), &c.facts, &error)) {
+    case PictureOpen::kOk:
+      break;
+    case PictureOpen::kTooLarge:
+      c.text = kNoRowText;
+      return false;
+    case PictureOpen::kFailed:
+      c.text = FailureText(u"decode", c.fileName, Utf8ToUtf16(error));
+      return false;
   }
   const int n = ScaleDenominator(c.settings.scale);
   c.width = c.decodedWidth = ReducedSide(c.facts.width, n);

@@ -4,9 +4,24 @@
 #include <type_traits>
 
 namespace korvane {
+namespace {
 
-bool PictureDecoder::Open(PictureFormat format, const std::uint8_t* data, std::size_t size,
-                          std::uint64_t maxPictureBytes, PictureFacts* facts, std::string* error) {
+// A source's Open says yes or no, or gives an enum of the same three
+// outcomes as PictureOpen.
+template <class Result>
+PictureOpen OpenResult(Result result) {
+  if constexpr (std::is_same_v<Result, bool>)
+    return result ? PictureOpen::kOk : PictureOpen::kFailed;
+  else
+    return result == Result::kOk ? PictureOpen::kOk
+           : result == Result::kTooLarge ? PictureOpen::kTooLarge
+                                         : PictureOpen::kFailed;
+}
+
+}  // namespace
+
+PictureOpen PictureDecoder::Open(PictureFormat format, const std::uint8_t* data, std::size_t size,
+                                 std::uint64_t maxPictureBytes, PictureFacts* facts, std::string* error) {
   switch (format) {
     case PictureFormat::kPng: source_.emplace<PngSource>(); break;
     case PictureFormat::kWebp: source_.emplace<WebpSource>(); break;
@@ -17,14 +32,14 @@ bool PictureDecoder::Open(PictureFormat format, const std::uint8_t* data, std::s
       } catch (const std::bad_alloc&) {
         error->clear();
       }
-      return false;
+      return PictureOpen::kFailed;
   }
   return std::visit(
       [&](auto& source) {
         if constexpr (std::is_same_v<std::decay_t<decltype(source)>, std::monostate>)
-          return false;
+          return PictureOpen::kFailed;
         else
-          return source.Open(data, size, maxPictureBytes, facts, error);
+          return OpenResult(source.Open(data, size, maxPictureBytes, facts, error));
       },
       source_);
 }

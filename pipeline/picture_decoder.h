@@ -8,18 +8,25 @@
 #include <string>
 #include <variant>
 
+#include "pipeline/picture_format.h"
 #include "pipeline/picture_source.h"
 #include "pipeline/png_source.h"
 #include "pipeline/webp_source.h"
 
 namespace korvane {
 
+enum class PictureOpen {
+  kOk,
+  kTooLarge,  // the declared size passes maxPictureBytes: nothing was decoded
+  kFailed,    // the reason is in *error
+};
+
 class PictureDecoder {
  public:
-  // As each source's Open (picture_source.h); a format without a decoder
+  // As each source's Open (picture_format.h); a format without a decoder
   // here fails with kNotAPictureText.
-  bool Open(PictureFormat format, const std::uint8_t* data, std::size_t size, std::uint64_t maxPictureBytes,
-            PictureFacts* facts, std::string* error);
+  PictureOpen Open(PictureFormat format, const std::uint8_t* data, std::size_t size,
+                   std::uint64_t maxPictureBytes, PictureFacts* facts, std::string* error);
   // After a successful Open.
   bool Decode(std::uint8_t* const* rows, std::string* error);
 

@@ -1,14 +1,14 @@
 #include "pipeline/png_source.h"
 
-#include "pipeline/apng_frame.h"
-
 #include <png.h>
 
 #include <algorithm>
-
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include "pipeline/apng_frame.h"
+#include "pipeline/picture_format.h"
 
 namespace korvane {
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "pipeline/picture_format.h"
+
 namespace korvane {
 namespace {
 

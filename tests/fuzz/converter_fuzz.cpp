@@ -53,7 +53,7 @@ std::uint64_t DeclaredPixels(const std::uint8_t* data, std::size_t size) {
     PictureDecoder decoder;
     PictureFacts facts;
     std::string error;
-    if (decoder.Open(SniffFormat(data, size), data, size, UINT64_MAX, &facts, &error))
+    if (decoder.Open(SniffFormat(data, size), data, size, UINT64_MAX, &facts, &error) == PictureOpen::kOk)
       pixels = std::uint64_t{facts.width} * facts.height;
   }
   return pixels;

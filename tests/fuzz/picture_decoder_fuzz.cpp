@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PictureDecoder decoder;
   PictureFacts facts;
   std::string error;
-  if (!decoder.Open(format, data, size, std::uint64_t{64} << 20, &facts, &error)) return 0;
+  if (decoder.Open(format, data, size, std::uint64_t{64} << 20, &facts, &error) != PictureOpen::kOk) return 0;
   // As the converter's own fuzzer: sizes past a megapixel only measure speed.
   if (std::uint64_t{facts.width} * facts.height > 1024u * 1024 || facts.width == 0 || facts.height == 0) return 0;
   const std::size_t rowBytes = std::size_t{facts.width} * (facts.gray ? 1 : 3);

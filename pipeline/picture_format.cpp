@@ -1,4 +1,4 @@
-#include "pipeline/picture_source.h"
+#include "pipeline/picture_format.h"
 
 #include <cstring>
 #include <new>
