@@ -147,6 +147,7 @@ std::vector<Case> Cases() {
   cases.push_back({"APNG whose default image is no frame: its first frame",
                    testing::MakeApngBehindStill(testing::MakePng(f), testing::MakePng(frame), 3, 2), w, h, 3, canvas, 1, {}});
 
+  if (!testing::CanMakeWebp()) return cases;
   testing::Picture photo(w, h, 4);
   photo.FillPhotoLike(11);
   std::vector<std::uint8_t> pixels;
@@ -298,15 +299,18 @@ TEST(PictureSources, BrokenFilesFailAloneWithOneLineAndNoOutput) {
   for (std::size_t i = 30; i < badWebp.size(); ++i) badWebp[i] = static_cast<std::uint8_t>(i * 37);
 
   struct Broken { const char16_t* name; std::vector<std::uint8_t> bytes; const char* message; };
-  const std::vector<Broken> cases = {
+  std::vector<Broken> cases = {
       {u"cut.png", std::vector<std::uint8_t>(png.begin(), png.end() - 30), "Premature end of PNG file"},
       {u"cut.png", std::vector<std::uint8_t>(png.begin(), png.begin() + 20), "Premature end of PNG file"},
       {u"crc.png", badCrc, "IHDR: CRC error"},
-      {u"cut.webp", std::vector<std::uint8_t>(webp.begin(), webp.end() - 10), "Premature end of WebP file"},
-      {u"bad.webp", badWebp, nullptr},
       {u"text.png", {'h', 'e', 'l', 'l', 'o'}, "Not a JPEG, PNG, WebP, HEIF or AVIF file"},
       {u"empty.webp", {}, "Not a JPEG, PNG, WebP, HEIF or AVIF file"},
   };
+  if (testing::CanMakeWebp()) {
+    cases.push_back(
+        {u"cut.webp", std::vector<std::uint8_t>(webp.begin(), webp.end() - 10), "Premature end of WebP file"});
+    cases.push_back({u"bad.webp", badWebp, nullptr});
+  }
   for (const Broken& b : cases) {
     const Result r = folder.Convert(b.name, b.bytes);
     const std::string head = "Failed to decode \"" + Utf16ToUtf8(b.name) + "\": ";
@@ -334,8 +338,9 @@ TEST(PictureSources, EveryFailedAllocationEndsInTheResult) {
   wf.rgba = Random(13 * 11 * 4, 255, 51);
   wf.alpha = true;
   wf.exif = BareTiff(3);
-  for (const auto& [name, bytes] : std::vector<std::pair<std::u16string, std::vector<std::uint8_t>>>{
-           {u"a.png", testing::MakePng(f)}, {u"b.webp", testing::MakeWebp(wf)}}) {
+  std::vector<std::pair<std::u16string, std::vector<std::uint8_t>>> sources = {{u"a.png", testing::MakePng(f)}};
+  if (testing::CanMakeWebp()) sources.push_back({u"b.webp", testing::MakeWebp(wf)});
+  for (const auto& [name, bytes] : sources) {
     const std::string memory = "Failed to decode \"" + Utf16ToUtf8(name) + "\": Insufficient memory";
     const std::u16string source = folder.scratch.File(name);
     ASSERT_TRUE(testing::WriteBytes(source, bytes));

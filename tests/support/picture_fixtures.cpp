@@ -2,7 +2,9 @@
 
 #include <png.h>
 #include <webp/decode.h>
+#if KORVANE_WEBP_ENCODER
 #include <webp/encode.h>
+#endif
 
 #include <cstring>
 
@@ -57,6 +59,10 @@ bool WritePng(const PngFixture& f, std::vector<std::uint8_t>* out, std::vector<p
 }
 
 std::vector<std::uint8_t> Encode(const WebpFixture& f, const std::vector<std::uint8_t>& rgba) {
+#if !KORVANE_WEBP_ENCODER
+  (void)f, (void)rgba;
+  return {};
+#else
   std::vector<std::uint8_t> rgb;
   for (std::size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), rgba.begin() + i, rgba.begin() + i + 3);
   std::uint8_t* out = nullptr;
@@ -70,6 +76,7 @@ std::vector<std::uint8_t> Encode(const WebpFixture& f, const std::vector<std::ui
   std::vector<std::uint8_t> bytes(out, out + size);
   WebPFree(out);
   return bytes;
+#endif
 }
 
 void PutLE(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
@@ -192,7 +199,7 @@ std::vector<std::uint8_t> MakeApngBehindStill(const std::vector<std::uint8_t>& s
 std::vector<std::uint8_t> MakeWebp(const WebpFixture& f) {
   const std::vector<std::uint8_t> first = Encode(f, f.rgba);
   const bool animated = !f.rgba2.empty();
-  if (f.icc.empty() && f.exif.empty() && !animated) return first;
+  if (first.empty() || (f.icc.empty() && f.exif.empty() && !animated)) return first;
 
   std::vector<std::uint8_t> body = {'W', 'E', 'B', 'P'};
   std::vector<std::uint8_t> vp8x;
@@ -229,6 +236,8 @@ std::vector<std::uint8_t> MakeWebp(const WebpFixture& f) {
   file.insert(file.end(), body.begin(), body.end());
   return file;
 }
+
+bool CanMakeWebp() { return KORVANE_WEBP_ENCODER != 0; }
 
 std::vector<std::uint8_t> DecodeWebpFirstPicture(const WebpFixture& f) {
   const std::vector<std::uint8_t> file = Encode(f, f.rgba);

@@ -44,6 +44,9 @@ struct WebpFixture {
   std::string icc;                  // an ICCP chunk
   std::string exif;                 // an EXIF chunk, as given
 };
+// Whether this build can make WebP fixtures: the Windows build has libwebp's
+// decoder only, and makes none (MakeWebp gives no bytes).
+bool CanMakeWebp();
 std::vector<std::uint8_t> MakeWebp(const WebpFixture& fixture);
 // What libwebp decodes of the fixture's first picture, RGBA.
 std::vector<std::uint8_t> DecodeWebpFirstPicture(const WebpFixture& fixture);
