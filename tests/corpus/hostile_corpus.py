@@ -488,14 +488,14 @@ def kind_of(line, name):
     return "malformed"
 
 
-JPEG_EXTENSIONS = (".jpg", ".jpeg", ".jpe", ".jif", ".jfif", ".jfi")
+OTHER_FORMAT_EXTENSIONS = (".png", ".webp", ".heic", ".heif", ".hif", ".avif")
 
 
 def output_names(name):
-    """Where a converted entry's output may be: under its own name, or for
-    another format's name under its stem with .jpg."""
+    """Where an entry's output may be: under its own name, or for another
+    format's name under its stem with .jpg."""
     stem, ext = os.path.splitext(name)
-    return [name] if ext.lower() in JPEG_EXTENSIONS or not ext else [name, stem + ".jpg"]
+    return [name, stem + ".jpg"] if ext.lower() in OTHER_FORMAT_EXTENSIONS else [name]
 
 
 def read_references(folder):
