@@ -2,6 +2,10 @@
 
 #include <png.h>
 #include <webp/decode.h>
+// The native build links libwebp's encoder; the Windows build its decoder only.
+#ifndef KORVANE_WEBP_ENCODER
+#define KORVANE_WEBP_ENCODER 0
+#endif
 #if KORVANE_WEBP_ENCODER
 #include <webp/encode.h>
 #endif
