@@ -7,13 +7,17 @@
 #include <optional>
 
 #include "effects/gray_level.h"
+#include "image/reduce.h"
 #include "image/rotate.h"
+#include "pipeline/capture_date.h"
 #include "pipeline/exif_orientation.h"
 #include "pipeline/output_name.h"
+#include "pipeline/picture_decoder.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/path.h"
 #include "platform/text.h"
+#include "platform/whole_file.h"
 #include "platform/working_files.h"
 #include "settings/number_text.h"
 
@@ -52,6 +56,14 @@ struct Conversion {
   jpeg_compress_struct encoder{};
   platform::File source;
   platform::File output;
+  // A source of another format: the format its first bytes tell, the file
+  // read whole, its decoder and what its header says. facts.exif is the
+  // source's EXIF payload ("Exif\0\0" + TIFF), kept for the output's date.
+  PictureFormat format = PictureFormat::kJpeg;
+  std::string fileBytes;
+  PictureDecoder picture;
+  PictureFacts facts;
+  ImageRows full;  // such a picture decoded whole before it is reduced
   std::u16string outputName;  // the name tried, at the end the one written
   std::u16string outputPath;
   std::u16string workingPath;  // a short name of its own while it is written
@@ -68,7 +80,7 @@ struct Conversion {
   // now (upright once made so), and how its pixels are held.
   std::uint32_t decodedWidth = 0, decodedHeight = 0;
   std::uint32_t width = 0, height = 0;
-  int components = 0;     // as decoded: 1, 3 or 4
+  int components = 0;     // as decoded: 1, 3 or 4 (another format's: 1 or 3)
   int bytesPerPixel = 0;  // once four-component rows are turned into RGB or grey
   bool singleChannel = false;
   int orientation = kOrientationAsStored;
@@ -86,6 +98,7 @@ struct Conversion {
   Conversion& operator=(const Conversion&) = delete;
   ~Conversion() {
     turned.Free();
+    full.Free();
     image.Free();
     chain.ReleasePictureScratch();
     // Idle before the share ends, so that a conversion woken by its end finds
@@ -178,8 +191,60 @@ void FormatSizeText(char16_t* out, std::uint32_t w0, std::uint32_t h0, std::uint
   *out = 0;
 }
 
+// The picture budget as it stands: what a picture's declared size must fit.
+std::uint64_t PictureBudget() {
+  const std::uint64_t budget = ImageBudget();
+  return budget == kImageBudgetFromAddressSpace ? AddressSpaceImageBudget() : budget;
+}
+
+// Row texts of the memory failures: the row array, then the rows.
+constexpr char16_t kNoRowArrayText[] = u"Failed to allocate memory. (ProcessImage() #1)";
+constexpr char16_t kNoRowText[] = u"Failed to allocate memory. (ProcessImage() #2)";
+
+bool AllocateRows(Conversion& c, ImageRows& rows, std::uint32_t width, std::uint32_t height,
+                  std::uint32_t heldRows) {
+  switch (rows.AllocateStrip(width, height, heldRows, c.components)) {
+    case RowAllocation::kNoRowArray:
+      c.text = kNoRowArrayText;
+      return false;
+    case RowAllocation::kNoRow:
+      c.text = kNoRowText;
+      return false;
+    case RowAllocation::kAllocated:
+      break;
+  }
+  return true;
+}
+
+// A source of another format read whole, for its decoder.
+bool ReadWholeSource(Conversion& c) {
+  std::uint64_t size = 0;
+  if (!c.source.Size(&size) || !c.source.Seek(0)) {
+    c.text = FileText(u"Failed to open source file", c.fileName);
+    return false;
+  }
+  // The memory first, so that a lack of it is told apart from a read error.
+  bool room = size <= PictureBudget() && size <= c.fileBytes.max_size();
+  try {
+    if (room) c.fileBytes.reserve(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    room = false;
+  }
+  if (!room) {
+    c.text = kNoRowText;
+    return false;
+  }
+  if (!platform::ReadBytes(c.source, size, &c.fileBytes)) {
+    c.text = FileText(u"Failed to open source file", c.fileName);
+    return false;
+  }
+  c.source.Close();
+  return true;
+}
+
 // Step 1: the decoder, with the limits a hostile file must meet, reading the
-// source file.
+// source file. The first bytes decide the decoder; what none claims goes to
+// libjpeg under a JPEG name, so that its words for it stay as they were.
 bool OpenSource(Conversion& c) {
   c.decoder.err = SetUpErrorManager(c.err);
   jpeg_create_decompress(&c.decoder);
@@ -190,13 +255,48 @@ bool OpenSource(Conversion& c) {
     c.text = FileText(u"Failed to open source file", c.fileName);
     return false;
   }
+  std::uint8_t head[kSniffBytes];
+  std::uint32_t got = 0;
+  if (!c.source.Read(head, sizeof head, &got)) got = 0;
+  c.format = SniffFormat(head, got);
+  if (c.format == PictureFormat::kNone && HasJpegExtension(c.fileName)) c.format = PictureFormat::kJpeg;
+  if (c.format != PictureFormat::kJpeg) return ReadWholeSource(c);
+  if (!c.source.Seek(0)) {
+    c.text = FileText(u"Failed to open source file", c.fileName);
+    return false;
+  }
   AttachHandleSource(&c.decoder, &c.source);
+  return true;
+}
+
+// Step 2 for another format: its header through its decoder, nothing of
+// the picture decoded yet, and the size 1/N gives, as the DCT scaling's.
+bool ReadPictureHeader(Conversion& c) {
+  std::string error;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(c.fileBytes.data());
+  switch (c.picture.Open(c.format, data, c.fileBytes.size(), PictureBudget(), &c.facts, &error)) {
+    case PictureOpen::kOk:
+      break;
+    case PictureOpen::kTooLarge:
+      c.text = kNoRowText;
+      return false;
+    case PictureOpen::kFailed:
+      c.text = FailureText(u"decode", c.fileName, Utf8ToUtf16(error));
+      return false;
+  }
+  const int n = ScaleDenominator(c.settings.scale);
+  c.width = c.decodedWidth = ReducedSide(c.facts.width, n);
+  c.height = c.decodedHeight = ReducedSide(c.facts.height, n);
+  c.components = c.facts.gray ? 1 : 3;
+  c.orientation = c.facts.orientation;
+  if (!c.facts.exif.empty()) ParseExifCaptureDate(c.facts.exif.data(), c.facts.exif.size(), &c.date);
   return true;
 }
 
 // Step 2: the header and the metadata the output keeps, and the size the
 // picture decodes to at the chosen scale.
 bool ReadHeaderAndMetadata(Conversion& c) {
+  if (c.format != PictureFormat::kJpeg) return ReadPictureHeader(c);
   SaveMetadataMarkers(&c.decoder);
   jpeg_read_header(&c.decoder, TRUE);
   c.decoder.scale_num = 1;
@@ -242,15 +342,31 @@ std::uint64_t PictureBytes(const Conversion& c, std::uint64_t decoderBytes) {
 // effects will newly take. A conversion that has to wait holds nothing
 // meanwhile: the chain's kept mask goes first, then idle workers' (Take).
 bool CheckLimitsAndTakeBudget(Conversion& c) {
-  const std::uint64_t decoderBytes = CoefficientBufferBytes(&c.decoder);
-  if (decoderBytes > static_cast<std::uint64_t>(kDecoderMemoryBytes)) {
-    c.text = FailureText(u"decode", c.fileName, Utf8ToUtf16(kDecoderMemoryText));
-    return false;
+  const bool jpeg = c.format == PictureFormat::kJpeg;
+  std::uint64_t decoderBytes = 0;
+  if (jpeg) {
+    decoderBytes = CoefficientBufferBytes(&c.decoder);
+    if (decoderBytes > static_cast<std::uint64_t>(kDecoderMemoryBytes)) {
+      c.text = FailureText(u"decode", c.fileName, Utf8ToUtf16(kDecoderMemoryText));
+      return false;
+    }
+  } else {
+    // The file, the library's own memory and the whole picture before it is
+    // reduced, its declared size checked against the budget before any pixel.
+    decoderBytes = AddBytes(c.fileBytes.size(), c.facts.decoderBytes);
+    const std::uint64_t whole = ImageRowsBytes(c.facts.width, c.facts.height, c.components);
+    if (AddBytes(decoderBytes, whole) > PictureBudget()) {
+      c.text = kNoRowText;
+      return false;
+    }
+    if (ScaleDenominator(c.settings.scale) != 1) decoderBytes = AddBytes(decoderBytes, whole);
   }
-  // Four-component rows become RGB, or grey through RGB, once decoded.
-  c.bytesPerPixel = c.components != 4 ? c.components : c.settings.colorMode == kColorGrayscale ? 1 : 3;
-  c.singleChannel = c.settings.colorMode == kColorGrayscale || c.bytesPerPixel == 1;
-  c.straight = c.orientation == kOrientationAsStored && c.settings.rotation == kRotateNone &&
+  // Four-component rows become RGB, or grey through RGB, once decoded; so do
+  // another format's colour rows in the grey mode.
+  const bool grayMode = c.settings.colorMode == kColorGrayscale;
+  c.bytesPerPixel = c.components == 4 || (!jpeg && c.components == 3) ? (grayMode ? 1 : 3) : c.components;
+  c.singleChannel = grayMode || c.bytesPerPixel == 1;
+  c.straight = jpeg && c.orientation == kOrientationAsStored && c.settings.rotation == kRotateNone &&
                !EffectChainChangesPicture(c.settings, c.singleChannel);
 
   const bool quarterTurned = OrientationSwapsSides(c.orientation);
@@ -267,21 +383,48 @@ bool CheckLimitsAndTakeBudget(Conversion& c) {
   return true;
 }
 
+// Colour rows made grey in place, as four-component ones are.
+void ConvertRgbRowsToGray(std::uint8_t* const* rows, std::uint32_t width, std::uint32_t height) {
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint8_t* row = rows[y];
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint8_t* in = row + std::size_t{x} * 3;
+      row[x] = GrayLevel(in[0], in[1], in[2]);
+    }
+  }
+}
+
+// Step 4 for another format: the whole picture decoded, then averaged down
+// to 1/N, made grey in the grey mode; its profile taken under the rules a
+// JPEG's meets.
+bool DecodePictureAtScale(Conversion& c) {
+  const int n = ScaleDenominator(c.settings.scale);
+  ImageRows& whole = n == 1 ? c.image : c.full;
+  if (!AllocateRows(c, whole, c.facts.width, c.facts.height, c.facts.height)) return false;
+  if (n != 1 && !AllocateRows(c, c.image, c.width, c.height, c.height)) return false;
+  std::string error;
+  if (!c.picture.Decode(whole.rows(), &error)) {
+    c.text = FailureText(u"decode", c.fileName, Utf8ToUtf16(error));
+    return false;
+  }
+  c.fileBytes = std::string();  // its decoder is done with it
+  if (n != 1) {
+    ReduceByAveraging(c.full.rows(), c.facts.width, c.facts.height, c.components, n, c.image.rows());
+    c.full.Free();
+  }
+  if (c.bytesPerPixel != c.components) ConvertRgbRowsToGray(c.image.rows(), c.width, c.height);
+  if (c.bytesPerPixel == c.components && !c.facts.icc.empty())
+    c.profile.Take(c.facts.icc.data(), c.facts.icc.size(), c.bytesPerPixel);
+  return true;
+}
+
 // Step 4: the picture decoded at the chosen scale, four-component rows made
 // RGB or grey. A straight picture only gets its strip here: its rows pass
 // from the decoder to the encoder in step 7.
 bool DecodeAtScale(Conversion& c) {
+  if (c.format != PictureFormat::kJpeg) return DecodePictureAtScale(c);
   const std::uint32_t heldRows = c.straight && c.height > kStripRows ? kStripRows : c.height;
-  switch (c.image.AllocateStrip(c.width, c.height, heldRows, c.components)) {
-    case RowAllocation::kNoRowArray:
-      c.text = u"Failed to allocate memory. (ProcessImage() #1)";
-      return false;
-    case RowAllocation::kNoRow:
-      c.text = u"Failed to allocate memory. (ProcessImage() #2)";
-      return false;
-    case RowAllocation::kAllocated:
-      break;
-  }
+  if (!AllocateRows(c, c.image, c.width, c.height, heldRows)) return false;
   jpeg_start_decompress(&c.decoder);
   // The colour profile is kept when the output has the source's colour model
   // (colour from colour, grey from grey).
@@ -302,7 +445,7 @@ bool DecodeAtScale(Conversion& c) {
 bool MakeUpright(Conversion& c) {
   if (c.straight) return true;
   if (!TurnUpright(c.image, c.orientation, c.width, c.height, c.bytesPerPixel)) {
-    c.text = u"Failed to allocate memory. (ProcessImage() #2)";
+    c.text = kNoRowText;
     return false;
   }
   return true;
@@ -313,7 +456,7 @@ bool MakeUpright(Conversion& c) {
 bool ApplyChain(Conversion& c) {
   if (c.straight) return true;
   if (!c.chain.Run(c.image.rows(), c.width, c.height, c.singleChannel, c.settings, platform::QueryTickCount())) {
-    c.text = u"Failed to allocate memory. (ProcessImage() #2)";
+    c.text = kNoRowText;
     return false;
   }
   return true;
@@ -425,7 +568,8 @@ bool RenameIntoPlace(Conversion& c) {
 
 // Step 8: both files finished and closed, and the output given its own name.
 bool Commit(Conversion& c) {
-  jpeg_finish_decompress(&c.decoder);
+  const bool jpeg = c.format == PictureFormat::kJpeg;
+  if (jpeg) jpeg_finish_decompress(&c.decoder);
   c.source.Close();
   jpeg_finish_compress(&c.encoder);
   c.output.Close();
@@ -440,7 +584,8 @@ bool Commit(Conversion& c) {
 
   // Source size, then the decoded size as stored: before the upright turn
   // and the user's turn alike.
-  FormatSizeText(c.sizeText, c.decoder.image_width, c.decoder.image_height, c.decodedWidth, c.decodedHeight);
+  FormatSizeText(c.sizeText, jpeg ? c.decoder.image_width : c.facts.width,
+                 jpeg ? c.decoder.image_height : c.facts.height, c.decodedWidth, c.decodedHeight);
   return true;
 }
 
@@ -456,7 +601,15 @@ Outcome RunSteps(Conversion& c) {
 
 }  // namespace
 
-bool IsConvertibleName(std::u16string_view fileName) { return HasJpegExtension(fileName); }
+bool IsConvertibleName(std::u16string_view fileName) {
+  if (HasJpegExtension(fileName)) return true;
+  const std::u16string_view name = FileNamePart(fileName);
+  if (name.find(u'.') == std::u16string_view::npos) return false;
+  const std::u16string_view ext = ExtensionOf(name);
+  for (std::u16string_view known : {u"heic", u"heif", u"hif", u"avif", u"png", u"webp"})
+    if (EqualsIgnoringAsciiCase(ext, known)) return true;
+  return false;
+}
 
 Converter::Converter()
     : kept_([](void* chain) { static_cast<EffectChain*>(chain)->ReleaseKept(); }, &chain_) {

@@ -32,8 +32,9 @@ struct ConversionResult {
 constexpr std::size_t kResultLineUnits = 999;
 
 // Whether the batch hands a file of this name to a Converter: the JPEG
-// extensions, in any letter case. Every other name is listed with
-// kUnsupportedFileLine and touched no further.
+// extensions and .heic, .heif, .hif, .avif, .png and .webp, in any letter
+// case. Every other name is listed with kUnsupportedFileLine and touched no
+// further. What the file holds, not its name, decides how it is read.
 bool IsConvertibleName(std::u16string_view fileName);
 constexpr char16_t kUnsupportedFileLine[] = u"UNSUPPORTED FILE";
 

@@ -19,6 +19,8 @@ void IgnoreMessage(j_common_ptr, int) {}
 // The profile header: its length (big-endian) at 0, the data colour space at
 // 16, the signature "acsp" at 36, 128 bytes in all.
 constexpr unsigned kIccHeaderBytes = 128;
+// What the APP2 chunks can carry at most: 255 of them.
+constexpr std::size_t kWholeProfileBytes = 255 * (65533 - 14);
 
 bool IsProfileOfOutput(const JOCTET* data, unsigned length, int outputComponents) {
   if (length < kIccHeaderBytes) return false;
@@ -91,6 +93,15 @@ void IccProfile::Read(j_decompress_ptr decoder) {
   } else {
     std::free(data);
   }
+}
+
+void IccProfile::Take(const std::uint8_t* data, std::size_t size, int outputComponents) {
+  Free();
+  if (size > kWholeProfileBytes || !IsProfileOfOutput(data, static_cast<unsigned>(size), outputComponents)) return;
+  data_ = static_cast<JOCTET*>(std::malloc(size));
+  if (data_ == nullptr) return;  // converts as one without a profile
+  std::memcpy(data_, data, size);
+  length_ = static_cast<unsigned>(size);
 }
 
 void IccProfile::Write(j_compress_ptr encoder) const {

@@ -6,6 +6,7 @@
 // output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "image/image_rows.h"
@@ -44,6 +45,9 @@ class IccProfile {
   // out without a word: the file converts as one without a profile and its
   // result line gets no warning.
   void Read(j_decompress_ptr decoder);
+  // A profile found in another format's file, kept under the same rules for
+  // an output of `outputComponents` (1 grey, 3 colour).
+  void Take(const std::uint8_t* data, std::size_t size, int outputComponents);
   // After jpeg_start_compress: writes the profile, if any.
   void Write(j_compress_ptr encoder) const;
   void Free();

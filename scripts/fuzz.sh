@@ -28,6 +28,17 @@ cjpeg -progressive "$out/seed.ppm" > "$seeds/progressive.jpg"
 cjpeg -arithmetic -sample 1x1 "$out/seed.ppm" > "$seeds/arithmetic.jpg"
 cjpeg -restart 1B -sample 2x1 "$out/seed.ppm" > "$seeds/restart.jpg"
 cjpeg -grayscale -progressive "$out/seed.ppm" > "$seeds/gray.jpg"
+# The other formats from the same picture, whatever the name says: PNG
+# plain, grey with alpha, palette with transparency, 16-bit and interlaced;
+# WebP lossy, lossless and with alpha.
+convert "$out/seed.ppm" "$seeds/plain.png"
+convert "$out/seed.ppm" -colorspace Gray -alpha set -channel A -fx 'i/w' "PNG32:$out/ga.png" &&
+  convert "$out/ga.png" -define png:color-type=4 "$seeds/gray_alpha.png"
+convert "$out/seed.ppm" -colors 16 -transparent black "PNG8:$seeds/palette_trns.png"
+convert "$out/seed.ppm" -depth 16 -interlace PNG "PNG48:$seeds/interlaced_16.png"
+cwebp -quiet -q 60 "$seeds/plain.png" -o "$seeds/lossy.webp"
+cwebp -quiet -lossless "$seeds/plain.png" -o "$seeds/lossless.webp"
+cwebp -quiet "$seeds/gray_alpha.png" -o "$seeds/alpha.webp"
 # Photos with metadata the converter reads: EXIF orientations in both byte
 # orders, a colour profile in two chunks, both together.
 python3 - "$seeds" <<'PY'
@@ -44,12 +55,16 @@ for name, segs in (("exif_6_big.jpg", [(0xE1, exif_segment(6))]),
     open(os.path.join(seeds, name), "wb").write(with_segments(base, segs))
 PY
 
+# The decoders alone start from the converter's PNG and WebP seeds.
+mkdir -p "$out/corpus-picture_decoder"
+cp "$seeds"/*.png "$seeds"/*.webp "$out/corpus-picture_decoder/"
+
 echo "=== harnesses: build (preset fuzz)"
 { cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; } >"$out/build.log" 2>&1 ||
   { tail -50 "$out/build.log"; exit 1; }
 
 status=0
-for harness in history_reader argument_text converter; do
+for harness in history_reader argument_text converter picture_decoder; do
   echo "=== $harness: run for ${seconds}s"
   if ! (cd "$out" && "./tests/fuzz/${harness}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
           -max_len=65536 "corpus-$harness" 2>&1 | grep -E '^(Done|stat::|==|SUMMARY)|ERROR|crash-'); then

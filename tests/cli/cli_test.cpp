@@ -94,9 +94,9 @@ TEST_F(CommandLineTest, ConvertsTheSamplesAsOneBatchAndKeepsTheOptions) {
 TEST_F(CommandLineTest, ExitStatusTellsWhatHappened) {
   ScratchFolder sources;
   ASSERT_TRUE(testing::WriteBytes(sources.File(u"a.jpg"), testing::MakeJpeg({})));
-  ASSERT_TRUE(testing::WriteBytes(sources.File(u"b.png"), {1, 2, 3}));
-  EXPECT_EQ(Run({sources.File(u"a.jpg"), sources.File(u"b.png")}), cli::kSomeFailed);
-  EXPECT_TRUE(Has(Report(7), u"b.png\r\n\tUNSUPPORTED FILE\r\n"));
+  ASSERT_TRUE(testing::WriteBytes(sources.File(u"b.gif"), {1, 2, 3}));
+  EXPECT_EQ(Run({sources.File(u"a.jpg"), sources.File(u"b.gif")}), cli::kSomeFailed);
+  EXPECT_TRUE(Has(Report(7), u"b.gif\r\n\tUNSUPPORTED FILE\r\n"));
 
   clockNow.second = 10;
   EXPECT_EQ(Run({}), cli::kNotStarted);

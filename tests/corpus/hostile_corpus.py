@@ -29,6 +29,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLES = os.path.join(HERE, "..", "..", "samples")
@@ -164,6 +165,95 @@ class Corpus:
         with open(os.path.join(self.folder, "manifest.tsv"), "w", encoding="utf-8") as f:
             for name, kinds, what in self.entries:
                 f.write("%s\t%s\t%s\n" % (name, ",".join(kinds), what))
+
+
+def png_chunks(data):
+    """(type, payload) of every chunk after the signature."""
+    out, i = [], 8
+    while i + 8 <= len(data):
+        n = int.from_bytes(data[i:i + 4], "big")
+        out.append((data[i + 4:i + 8], data[i + 8:i + 8 + n]))
+        i += 12 + n
+    return out
+
+
+def png_file(chunks):
+    out = b"\x89PNG\r\n\x1a\n"
+    for kind, payload in chunks:
+        out += len(payload).to_bytes(4, "big") + kind + payload + (zlib.crc32(kind + payload)).to_bytes(4, "big")
+    return out
+
+
+def other_formats(c, color_ppm, tmp):
+    """PNG and WebP: the kinds that convert, then cuts, bit flips in every
+    chunk (with its CRC wrong and made right again), size bombs and wrong
+    magic; the first bytes choose the decoder whatever the name says."""
+    source = os.path.join(tmp, "source.ppm")
+    with open(source, "wb") as f:
+        f.write(color_ppm)
+    convert = lambda fmt, *opts: tool_output(["convert", source, *opts, fmt + "-"])
+    plain = convert("png24:")
+    c.add("png_plain.png", plain, ("converted",), "PNG")
+    c.add("png_interlaced_rgba.PNG", convert("png32:", "-alpha", "set", "-channel", "A", "-fx", "i/w", "-interlace", "PNG"),
+          ("converted",), "interlaced PNG with alpha")
+    c.add("png_palette_trns.png", convert("png8:", "-colors", "16", "-transparent", "black"), ("converted",),
+          "palette PNG with transparency")
+    c.add("png_16_bit.png", convert("png48:", "-depth", "16"), ("converted",), "16-bit PNG")
+    c.add("png_gray.png", convert("png:", "-colorspace", "Gray"), ("converted",), "grey PNG")
+    c.add("png_with_webp_name.webp", plain, ("converted",), "PNG with a WebP name")
+    png_source = os.path.join(tmp, "source.png")
+    with open(png_source, "wb") as f:
+        f.write(plain)
+    cwebp = lambda *opts: tool_output(["cwebp", "-quiet", *opts, png_source, "-o", "-"])
+    lossy, lossless = cwebp("-q", "70"), cwebp("-lossless")
+    c.add("webp_lossy.webp", lossy, ("converted",), "lossy WebP")
+    c.add("webp_lossless.WEBP", lossless, ("converted",), "lossless WebP")
+    c.add("webp_with_png_name.png", lossy, ("converted",), "WebP with a PNG name")
+
+    chunks = png_chunks(plain)
+    for cut in sorted({1, 8, 12, 20, 33, 40, len(plain) // 2, len(plain) - 20, len(plain) - 12}):
+        c.add("png_cut_%05d.png" % cut, plain[:cut], ANY, "PNG cut at %d" % cut)
+    for i, (kind, payload) in enumerate(chunks):
+        if not payload:
+            continue
+        flipped = bytearray(payload)
+        flipped[len(payload) // 2] ^= 0x10
+        name = kind.decode("latin-1")
+        wrong_crc = png_file(chunks[:i] + [(kind, payload)] + chunks[i + 1:])
+        at = len(png_file(chunks[:i])) + 8 + len(payload) // 2
+        wrong_crc = wrong_crc[:at] + bytes([wrong_crc[at] ^ 0x10]) + wrong_crc[at + 1:]
+        c.add("png_flip_%d_%s.png" % (i, name), wrong_crc, ANY, "PNG bit flip in %s, its CRC wrong" % name)
+        c.add("png_flip_%d_%s_crc.png" % (i, name), png_file(chunks[:i] + [(kind, bytes(flipped))] + chunks[i + 1:]),
+              ANY, "PNG bit flip in %s, its CRC made right" % name)
+    ihdr = chunks[0][1]
+    for w, h, kinds in ((65535, 65535, ("memory",)), (1000000, 1, ("failed",)), (0, 10, ("failed",))):
+        c.add("png_bomb_%dx%d.png" % (w, h), png_file([(b"IHDR", w.to_bytes(4, "big") + h.to_bytes(4, "big") + ihdr[8:])]
+                                                       + chunks[1:]), kinds, "PNG declaring %d x %d" % (w, h))
+    # Animations whose default image is no frame: the first frame is shown.
+    idat = b"".join(p for k, p in chunks if k == b"IDAT")
+    def behind_still(x, y, w, h, frame_data):
+        control = (0).to_bytes(4, "big") + b"".join(v.to_bytes(4, "big") for v in (w, h, x, y)) + bytes([0, 1, 0, 10, 0, 0])
+        head = [ch for ch in chunks if ch[0] not in (b"IDAT", b"IEND")]
+        return png_file(head + [(b"acTL", bytes([0, 0, 0, 1, 0, 0, 0, 0])), (b"IDAT", idat), (b"fcTL", control)]
+                        + ([(b"fdAT", (1).to_bytes(4, "big") + frame_data)] if frame_data is not None else [])
+                        + [(b"IEND", b"")])
+    width, height = int.from_bytes(ihdr[:4], "big"), int.from_bytes(ihdr[4:8], "big")
+    c.add("apng_behind_still.png", behind_still(0, 0, width, height, idat), ("converted",),
+          "APNG whose default image is no frame")
+    c.add("apng_frame_past_canvas.png", behind_still(width, 0, width, height, idat), ("converted",),
+          "APNG whose first frame lies off the canvas: the default image")
+    c.add("apng_frame_without_data.png", behind_still(0, 0, width, height, None), ("failed",),
+          "APNG whose first frame has no data")
+    c.add("png_wrong_magic.png", b"\x89PNX" + plain[5:], ("failed",), "PNG with a wrong signature")
+
+    for cut in sorted({4, 12, 20, 30, len(lossy) // 2, len(lossy) - 1}):
+        c.add("webp_cut_%05d.webp" % cut, lossy[:cut], ("failed",), "WebP cut at %d" % cut)
+    for where in range(12, len(lossless), max(1, len(lossless) // 12)):
+        flipped = bytearray(lossless)
+        flipped[where] ^= 0x08
+        c.add("webp_flip_%05d.webp" % where, bytes(flipped), ANY, "WebP bit flip at %d" % where)
+    c.add("webp_riff_size_huge.webp", lossy[:4] + b"\xff\xff\xff\x7f" + lossy[8:], ANY, "WebP whose RIFF size lies")
+    c.add("webp_wrong_magic.webp", lossy[:8] + b"WEBQ" + lossy[12:], ("failed",), "WebP with a wrong form type")
 
 
 def generate(folder, fixtures):
@@ -340,6 +430,8 @@ def generate(folder, fixtures):
         b[where] ^= 0x04
         c.add("flip_progressive_%06d.jpg" % where, bytes(b), ANY, "bit flip in a progressive file at %d" % where)
 
+    other_formats(c, color_ppm, tmp)
+
     # Names: blanks, Japanese, upper case, a trailing dot, a leading dash,
     # shell metacharacters; names that are no JPEG names.
     small = cjpeg(ppm(48, 32))
@@ -352,7 +444,8 @@ def generate(folder, fixtures):
     c.add("-leading-dash.jpg", small, ("converted",), "leading dash")
     c.add("--help.jpg", small, ("converted",), "an option's name")
     c.add("meta ;&$(x)`y`'z'!#%^~[]{}=+@,.jpg", small, ("converted",), "shell metacharacters")
-    c.add("real_jpeg.png", small, ("unsupported",), "JPEG with another extension")
+    c.add("real_jpeg.png", small, ("converted",), "JPEG with a picture format's other extension")
+    c.add("real_jpeg.gif", small, ("unsupported",), "JPEG with another extension")
     c.add("no_extension", small, ("unsupported",), "no extension")
     os.mkdir(os.path.join(folder, "album.jpg"))
     c.entries.append(("album.jpg", ("folder",), "a directory named .jpg"))
@@ -395,6 +488,16 @@ def kind_of(line, name):
     return "malformed"
 
 
+OTHER_FORMAT_EXTENSIONS = (".png", ".webp", ".heic", ".heif", ".hif", ".avif")
+
+
+def output_names(name):
+    """Where an entry's output may be: under its own name, or for another
+    format's name under its stem with .jpg."""
+    stem, ext = os.path.splitext(name)
+    return [name, stem + ".jpg"] if ext.lower() in OTHER_FORMAT_EXTENSIONS else [name]
+
+
 def read_references(folder):
     path = os.path.join(folder, "references.tsv")
     if not os.path.exists(path):
@@ -427,6 +530,7 @@ def check(folder, program_folder, history_entries=None):
         blocks.pop()
     if len(blocks) != len(entries):
         problems.append("%d report blocks for %d entries" % (len(blocks), len(entries)))
+    names = {name for name, _, _ in entries}
     for (name, kinds, what), block in zip(entries, blocks):
         lines = block.split("\r\n")
         if len(lines) != 2 or not lines[1].startswith("\t"):
@@ -438,9 +542,11 @@ def check(folder, program_folder, history_entries=None):
         counts[kind] = counts.get(kind, 0) + 1
         if kind not in kinds:
             problems.append("%s (%s): %s line %r, expected %s" % (name, what, kind, lines[1][1:], "/".join(kinds)))
-        elif kind in ("converted", "warning") and not os.path.isfile(os.path.join(out, name)):
+        elif kind in ("converted", "warning") and not any(os.path.isfile(os.path.join(out, n))
+                                                          for n in output_names(name)):
             problems.append("%s: converted but no output file" % name)
-        elif kind not in ("converted", "warning") and os.path.lexists(os.path.join(out, name)):
+        elif kind not in ("converted", "warning") and any(os.path.lexists(os.path.join(out, n))
+                                                          for n in output_names(name) if n not in names):
             problems.append("%s: failed but left an output file" % name)
     # Upright and in true colour: byte for byte what the library's tools make.
     work = tempfile.mkdtemp(prefix="korvane-reference-")

@@ -1,5 +1,5 @@
-// libFuzzer harness for the decode path: any bytes as a .jpg file through
-// the converter at every scale (and in the grey mode, which changes what the
+// libFuzzer harness for the decode path: any bytes as a .jpg file (the
+// first bytes choose the decoder: JPEG, PNG or WebP) through the converter at every scale (and in the grey mode, which changes what the
 // decoder is asked for). Each call must end with one result line and leave
 // an output file exactly when it reports success.
 #include <csetjmp>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "pipeline/converter.h"
+#include "pipeline/picture_decoder.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -47,6 +48,14 @@ std::uint64_t DeclaredPixels(const std::uint8_t* data, std::size_t size) {
     pixels = std::uint64_t{cinfo.image_width} * cinfo.image_height;
   }
   jpeg_destroy_decompress(&cinfo);
+  // Another format's header, through its decoder.
+  if (SniffFormat(data, size) != PictureFormat::kJpeg) {
+    PictureDecoder decoder;
+    PictureFacts facts;
+    std::string error;
+    if (decoder.Open(SniffFormat(data, size), data, size, UINT64_MAX, &facts, &error) == PictureOpen::kOk)
+      pixels = std::uint64_t{facts.width} * facts.height;
+  }
   return pixels;
 }
 

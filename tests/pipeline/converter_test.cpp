@@ -279,8 +279,8 @@ TEST_F(ConverterTest, LibraryErrorsFailTheFileWithTheLibrarysMessage) {
   OutputSettings full;
   full.scale = 0;
   const std::vector<Case> cases = {
-      {"png", {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13}, {},
-       "Failed to decode \"bad.jpg\": Not a JPEG file: starts with 0x89 0x50 (ProcessImage())"},
+      {"gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0}, {},
+       "Failed to decode \"bad.jpg\": Not a JPEG file: starts with 0x47 0x49 (ProcessImage())"},
       {"empty", {}, {}, "Failed to decode \"bad.jpg\": Empty input file (ProcessImage())"},
       {"cut before the frame", std::vector<std::uint8_t>(good.begin(), good.begin() + (sof - 2)), {},
        "Failed to decode \"bad.jpg\": JPEG datastream contains no image (ProcessImage())"},
