@@ -62,7 +62,7 @@ void OnDrop(HWND window, HDROP drop) {
 
 }  // namespace
 
-std::wstring AppFolder() { return Wide(platform::QueryAppFolder(U16(appState.commandArgs))); }
+std::wstring AppFolder() { return appState.appFolder; }
 
 void NoteHistoryWrite(bool written) {
   // Every later write would find the same read-only file, folder or full
