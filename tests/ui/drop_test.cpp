@@ -147,6 +147,16 @@ TEST_F(DropTest, CancelClosesTheDialogAndTheReportSaysSo) {
   for (bool esc : {false, true}) {
     ASSERT_NE(Open(), nullptr);
     DropAndCancel(u'p', esc);
+    // Esc pressed twice: the second, right after the dialog closed, reaches
+    // the main window and leaves it open.
+    const DWORD closedAt = GetTickCount();
+    if (esc) {
+      Key(VK_ESCAPE);
+      const bool soon = GetTickCount() - closedAt < 900;  // a slow machine proves nothing
+      if (soon) {
+        EXPECT_TRUE(IsWindow(window_));
+      }
+    }
     EXPECT_NE(cancelTarget, nullptr);
     EXPECT_FALSE(IsWindow(cancelTarget));  // closed while the worker finishes
     ASSERT_FALSE(seen.index.empty());
@@ -154,7 +164,7 @@ TEST_F(DropTest, CancelClosesTheDialogAndTheReportSaysSo) {
     EXPECT_LT(std::stoi(seen.index), dropped_);  // the last entry cannot be cancelled
     EXPECT_EQ(seen.total, L"/" + std::to_wstring(dropped_));
     EXPECT_EQ(seen.file.rfind(L"p", 0), 0u);  // the worker writes the name right after the index
-    EXPECT_EQ(seen.summary.rfind(L"1/1\n100\n", 0), 0u) << seen.summary.size();
+    EXPECT_EQ(seen.summary.rfind(L"1/1\n90\n", 0), 0u) << seen.summary.size();  // the reset quality
     EXPECT_TRUE(std::regex_match(seen.title, std::wregex(L"Processing\\.{0,10}")));
     WaitForRunningBatch();
     const auto folders = OutputFolders(folder());
@@ -165,6 +175,11 @@ TEST_F(DropTest, CancelClosesTheDialogAndTheReportSaysSo) {
     const std::string shown = ShownPhoto('p'), last = "p" + std::to_string(dropped_ - 1) + ".jpg";
     EXPECT_NE(report.find(std::u16string(shown.begin(), shown.end())), std::u16string::npos);
     EXPECT_EQ(report.find(std::u16string(last.begin(), last.end())), std::u16string::npos);
+    if (esc) {  // a later Esc ends the program as ever
+      while (GetTickCount() - closedAt < 1100) Sleep(50);
+      Key(VK_ESCAPE);
+      EXPECT_FALSE(IsWindow(window_));
+    }
     Close();
     fs::remove_all(folders[0]);
   }
