@@ -94,6 +94,37 @@ TEST_F(DropTest, ADropBecomesOneBatchWithReportAndHistory) {
   EXPECT_EQ(ProcessingDialogWindow(), nullptr);
 }
 
+// The most natural first drop, a folder of folders: its photos come out in
+// the same folders, listed by their paths, same names apart; a junction
+// back up (where the system makes one) is not followed.
+TEST_F(DropTest, ADroppedFolderConvertsItsPhotosIntoTheSameFolders) {
+  ASSERT_NE(Open(), nullptr);
+  const std::u16string trip = scratch_.MakeSubfolder(u"src\\旅行2024");
+  scratch_.MakeSubfolder(u"src\\旅行2024\\day1");
+  scratch_.MakeSubfolder(u"src\\旅行2024\\day2");
+  for (const char16_t* name : {u"IMG_0001.jpg", u"day1\\IMG_0001.jpg", u"day2\\IMG_0002.JPG"}) {
+    FixtureOptions o;
+    ASSERT_TRUE(WriteBytes(trip + u"\\" + name, MakeJpeg(o)));
+  }
+  ASSERT_TRUE(WriteBytes(trip + u"\\day1\\IMG_0001.xmp", {'x'}));
+  std::error_code ignored;
+  fs::create_directory_symlink(fs::path(trip), fs::path(trip + u"\\day2\\loop"), ignored);
+  Drop({trip});
+  WaitForRunningBatch();
+  const auto folders = OutputFolders(folder());
+  ASSERT_EQ(folders.size(), 1u);
+  for (const char16_t* name : {u"旅行2024/IMG_0001.jpg", u"旅行2024/day1/IMG_0001.jpg", u"旅行2024/day2/IMG_0002.JPG"})
+    EXPECT_TRUE(fs::exists(folders[0] / name));
+  const std::u16string report = ReadUtf16File((folders[0] / u"出力結果.txt").u16string());
+  EXPECT_NE(report.find(u"   ファイル数:3\r\n"), std::u16string::npos);
+  EXPECT_NE(report.find(u"\r\n旅行2024\\IMG_0001.jpg\r\n\t64 x 48 -> 32 x 24\r\n\r\n"
+                        u"旅行2024\\day1\\IMG_0001.jpg\r\n\t64 x 48 -> 32 x 24\r\n\r\n"
+                        u"旅行2024\\day2\\IMG_0002.JPG\r\n\t64 x 48 -> 32 x 24\r\n\r\n"),
+            std::u16string::npos);
+  EXPECT_EQ(report.find(u"xmp"), std::u16string::npos);
+  EXPECT_NE(ReadUtf16File(HistoryFilePath(folder())).find(u"画像数 3/3"), std::u16string::npos);
+}
+
 // What the processing dialog showed when it was cancelled.
 struct DialogView {
   std::wstring index, total, file, summary, title;
@@ -254,6 +285,7 @@ std::u16string diskFullFolder;
 TEST_F(DropTest, ABatchStoppedByAFullDiskTellsItsLauncherOnce) {
   const ScopedClock ticking(TickingClock);
   ASSERT_NE(Open(), nullptr);
+  appState.currentSettings.quality = 0;  // 100: the big photo's output passes the limit
   BatchLaunch launch = BatchLaunchFrom(window_);
   launch.historyNotWritten = [] {};
   launch.diskFull = [](const std::u16string& outputFolder) {
