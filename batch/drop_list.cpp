@@ -75,7 +75,7 @@ std::vector<BatchEntry> ExpandDropList(const DropList& list, const std::function
     std::u16string_view trimmed = *name;
     while (trimmed.size() > 1 && FileNameOffset(trimmed) == trimmed.size()) trimmed.remove_suffix(1);
     std::u16string fileName(FileNamePart(trimmed));
-    fileName.erase(std::remove(fileName.begin(), fileName.end(), u':'), fileName.end());
+    if (trimmed.size() != name->size()) fileName.erase(std::remove(fileName.begin(), fileName.end(), u':'), fileName.end());
     const std::size_t before = entries.size();
     AddPhotosOf(*name, *name, fileName, 0, cancelled, &entries);
     if (entries.size() == before) entries.push_back(BatchEntry{*name, fileName, std::u16string(), *name, true});
