@@ -14,6 +14,9 @@ namespace korvane {
 struct AppState {
   HINSTANCE hostInstance = nullptr;
   std::wstring commandArgs;  // the command line without the program path
+  // Where batches and the history file go: the program file's folder, or
+  // the Pictures fallback when that takes no file (chosen once, at start).
+  std::wstring appFolder;
   std::wstring appTitle;     // string 104
   std::wstring appClassName; // string 110
   HWND mainWindow = nullptr;

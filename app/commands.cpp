@@ -20,6 +20,7 @@
 #include "history/history_file.h"
 #include "platform/clock.h"
 #include "platform/path.h"
+#include "platform/process.h"
 
 namespace korvane {
 namespace {
@@ -138,7 +139,8 @@ bool HandleMenuCommand(HWND window, UINT id) {
       SetView(id == IDM_VIEW_COMPACT);
       return true;
     case IDM_MANUAL:
-      OpenInShell(Wide(JoinPath(U16(AppFolder()), u"マニュアル.mht")));
+      // Beside the program file, even when batches go to Pictures.
+      OpenInShell(Wide(JoinPath(platform::QueryProgramFolder(), u"マニュアル.mht")));
       return true;
     case IDM_PRODUCT_PAGE:
       OpenInShell(kProductPageAddress);

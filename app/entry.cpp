@@ -6,6 +6,7 @@
 #include "app/window_placement.h"
 #include "batch/win32/processing_dialog.h"
 #include "history/history_file.h"
+#include "platform/path.h"
 #include "platform/process.h"
 #include "resource_ids.h"
 #include "win32/scoped_win.h"
@@ -47,6 +48,31 @@ bool WaitForFirstCopyToEnd(HANDLE mutex) {
   return false;
 }
 
+// The folder for batches and the history file: the program file's own,
+// whatever the working folder. One that takes no file (read-only, under
+// Program Files, an archive's temporary copy) gives way to Pictures'
+// "Korvaneリサイズ", and the user is told why, once, at start.
+void ChooseAppFolder() {
+  const std::u16string pictures = platform::QueryPicturesFolder();
+  const platform::AppFolderChoice choice =
+      platform::ChooseAppFolder(pictures.empty() ? pictures : JoinPath(pictures, u"Korvaneリサイズ"));
+  appState.appFolder = Wide(choice.folder);
+  if (choice.place == platform::AppFolderPlace::kProgramFolder) return;
+  const bool moved = choice.folder != choice.programFolder;
+  std::wstring text;
+  if (choice.place == platform::AppFolderPlace::kArchiveCopy) {
+    text = L"ZIP ファイルの中から直接起動されています。\n"
+           L"この場所は一時フォルダーで、後で Windows に削除されます。\n" +
+           Wide(choice.programFolder) +
+           L"\n\nZIP ファイルをすべて展開してから、展開先のフォルダーで起動してください。";
+  } else {
+    text = L"プログラムのフォルダーに書き込めません。\n" + Wide(choice.programFolder);
+  }
+  text += moved ? L"\n\n出力フォルダーと履歴は次の場所に保存します。\n" + appState.appFolder
+                : std::wstring(L"\n\n出力フォルダーと履歴を保存できる場所がありません。");
+  MessageBoxW(nullptr, text.c_str(), appState.appTitle.c_str(), MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+}
+
 }  // namespace
 
 int RunApplication(HINSTANCE instance, const wchar_t* args, int showMode) {
@@ -65,7 +91,8 @@ int RunApplication(HINSTANCE instance, const wchar_t* args, int showMode) {
   // before it opens anything.
   const ScopedCom com;
 
-  ReadViewMode(platform::QueryAppFolder(U16(appState.commandArgs)), appState.currentSettings);
+  ChooseAppFolder();
+  ReadViewMode(U16(appState.appFolder), appState.currentSettings);
   if (CreateMainWindow(showMode) == nullptr) {
     ReleaseMutex(mutex.get());
     return 0;

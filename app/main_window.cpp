@@ -21,6 +21,8 @@
 namespace korvane {
 namespace {
 
+constexpr DWORD kEscAfterBatchMs = 1000;
+
 void OnCreate(HWND window) {
   appState.mainWindow = window;
   FitClientArea(window);
@@ -62,7 +64,7 @@ void OnDrop(HWND window, HDROP drop) {
 
 }  // namespace
 
-std::wstring AppFolder() { return Wide(platform::QueryAppFolder(U16(appState.commandArgs))); }
+std::wstring AppFolder() { return appState.appFolder; }
 
 void NoteHistoryWrite(bool written) {
   // Every later write would find the same read-only file, folder or full
@@ -122,6 +124,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       DestroyWindow(window);
       return 0;
     case WM_KEYDOWN:
+      // An Esc that was meant for the processing dialog does not end the program.
+      if (wParam == VK_ESCAPE && ProcessingDialogClosedWithin(window, kEscAfterBatchMs)) return 0;
       if (const UINT command = CommandOfKey(wParam)) SendMessageW(window, WM_COMMAND, command, 0);
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_COMMAND:

@@ -15,7 +15,7 @@ void RedrawPreview();
 void OptionsChanged();
 // The title: the date and time, after appTitle in the large view.
 void UpdateTitleClock();
-// The program folder, asked for anew each time.
+// The program folder as the start chose it (appState.appFolder).
 std::wstring AppFolder();
 // After a write of the history file (the view letter, Save Options, a
 // batch's entry): when it failed, a message naming the file, once per run.

@@ -1,5 +1,7 @@
 #include "batch/batch_worker.h"
 
+#include <map>
+#include <memory>
 #include <new>
 
 #include "batch/conversion_pool.h"
@@ -8,6 +10,7 @@
 #include "history/time_stamp.h"
 #include "pipeline/converter.h"
 #include "pipeline/output_name.h"
+#include "platform/name_case.h"
 #include "platform/path.h"
 #include "platform/text.h"
 #include "settings/number_text.h"
@@ -74,10 +77,14 @@ void BatchWorker::Run() {
 
 void BatchWorker::RunSteps() {
   BatchOutcome& out = outcome_;
-  out.count = list_.Count();
   host_.ShowSummary(ProgressSummaryText(settings_));
   host_.ShowIndex(u"0");
-  host_.ShowTotal(u"/" + DecimalText(out.count));
+  host_.ShowTotal(u"/" + DecimalText(list_.Count()));
+  // The dropped folders' photos are found first, so that the total and the
+  // report's count are the files the batch goes through.
+  entries_ = ExpandDropList(list_, [this] { return CancelRequested(); });
+  out.count = static_cast<std::uint32_t>(entries_.size());
+  if (out.count != list_.Count()) host_.ShowTotal(u"/" + DecimalText(out.count));
 
   // Set-up: the program folder, the output folder, the report. The texts
   // name the buffer whose memory could not be had.
@@ -137,14 +144,22 @@ void BatchWorker::RunSteps() {
                            out.aborted || out.diskFull,
                            WithoutLoneSurrogates(out.sourceFolderText.value_or(std::u16string())), out.batchTime,
                            [&] { return host_.CompactViewNow(settings_.compactView != 0); });
-  host_.OpenFolder(out.dstFolder);
+  // A batch that had nothing to convert leaves its folder unopened: the
+  // report there holds only folders and refusals.
+  if (out.convertibleCount > 0) host_.OpenFolder(out.dstFolder);
   host_.Beep();
 }
 
 void BatchWorker::RunEntries(ReportFile& report) {
   BatchOutcome& out = outcome_;
-  OutputNames outputNames(out.dstFolder);
-  ConversionPool pool(jobs_, out.dstFolder, settings_, outputNames);
+  // One set of names for each output folder: names only clash in one folder.
+  std::map<std::u16string, std::unique_ptr<OutputNames>> outputNames;
+  const auto namesOf = [&](const std::u16string& folder) -> OutputNames& {
+    std::unique_ptr<OutputNames>& names = outputNames[platform::NameCaseKey(folder)];
+    if (!names) names = std::make_unique<OutputNames>(folder);
+    return *names;
+  };
+  ConversionPool pool(jobs_, settings_);
   out.diskFull = report.Full();
   bool reached = false;  // some entry has started (the header is written)
   bool shown = false;
@@ -168,7 +183,7 @@ void BatchWorker::RunEntries(ReportFile& report) {
         ++out.folderCount;
       } else {
         if (entry.converted) ++out.successCount;
-        if (entry.converted && e->outputName != JpegOutputName(entry.fileName))
+        if (entry.converted && e->outputName != JpegOutputName(FileNamePart(entry.fileName)))
           e->result.resultText += u" (saved as \"" + e->outputName + u"\")";
       }
       const std::u16string line = entry.folder ? u"\tFOLDER" : u"\t" + entry.resultText;
@@ -182,15 +197,15 @@ void BatchWorker::RunEntries(ReportFile& report) {
 
   for (std::uint32_t index = 0; index < out.count; ++index) {
     try {
-      const std::optional<std::u16string> name = list_.Name(index);
-      if (!name) continue;  // skipped without a look at the cancel flag
+      const BatchEntry& entry = entries_[index];
+      if (entry.path.empty()) continue;  // a name that could not be had: skipped without a look at the cancel flag
       auto e = std::make_unique<StartedEntry>();
-      e->path = *name;
+      e->path = entry.path;
       e->result.index = index;
-      e->result.fileName = FileNamePart(*name);
-      e->result.folder = platform::QueryAttributes(*name).directory;
+      e->result.fileName = entry.shownName;
+      e->result.folder = entry.folder;
       // A name the converter does not take is answered at once, like a folder.
-      e->convert = !e->result.folder && IsConvertibleName(e->result.fileName);
+      e->convert = !e->result.folder && IsConvertibleName(FileNamePart(e->path));
       if (e->convert) pool.WaitForSlot();
       writeFinished();
       // An output that did not fit stops the batch as soon as it is known,
@@ -205,7 +220,7 @@ void BatchWorker::RunEntries(ReportFile& report) {
       // The start: from here on the entry gets its block.
       if (pool.Empty()) show(index, e->result.fileName);
       if (!reached) {
-        out.sourceFolderText = FolderPart(*name);
+        out.sourceFolderText = FolderPart(entry.dropped);
         reached = true;
         if (!report.Append(ReportHeaderText(out.batchTime, *out.sourceFolderText, out.count, settings_))) {
           out.diskFull = true;
@@ -215,7 +230,15 @@ void BatchWorker::RunEntries(ReportFile& report) {
       // Two sources of one name never share an output: the later takes
       // "name (2).ext", decided here in drop order, and its line says so.
       // Only the files converted claim one (a.txt never takes a.jpg).
-      if (e->convert) e->outputName = outputNames.Claim(JpegOutputName(e->result.fileName));
+      // A photo from a dropped folder goes into the same folders below the
+      // batch's, made as they are first needed.
+      if (e->convert) {
+        ++out.convertibleCount;
+        e->dstFolder = entry.subfolder.empty() ? out.dstFolder : JoinPath(out.dstFolder, entry.subfolder);
+        if (!entry.subfolder.empty()) platform::MakeFolders(e->dstFolder);
+        e->names = &namesOf(e->dstFolder);
+        e->outputName = e->names->Claim(JpegOutputName(FileNamePart(e->path)));
+      }
       if (!e->convert && !e->result.folder) e->result.resultText = kUnsupportedFileLine;
       pool.Add(std::move(e));
       writeFinished();

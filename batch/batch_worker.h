@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "batch/drop_list.h"
 #include "batch/report_file.h"
@@ -33,7 +34,7 @@ namespace korvane {
 // What the host learns of each entry, after its report lines are written.
 struct EntryResult {
   std::uint32_t index = 0;  // 0-based
-  std::u16string fileName;
+  std::u16string fileName;  // the shown name: a photo found in a dropped folder has its path from it
   bool folder = false;
   bool converted = false;
   std::u16string resultText;  // the converter's line; empty for a folder
@@ -69,9 +70,10 @@ std::uint32_t DefaultBatchJobs();
 
 struct BatchOutcome {
   bool started = false;  // the output folder and the report were made
-  std::uint32_t count = 0;
+  std::uint32_t count = 0;  // the entries: dropped files, photos found in dropped folders, folders without one
   std::int32_t successCount = 0;
   std::uint32_t folderCount = 0;
+  std::uint32_t convertibleCount = 0;  // entries handed to the converter
   bool aborted = false;  // left early by a cancel (a cancel during the last entry is not one)
   // An output or the report did not fit on the disk: no file was started
   // after it, and the report ends with kDiskFullLine.
@@ -115,6 +117,7 @@ class BatchWorker {
   void RunEntries(ReportFile& report);
 
   DropList list_;
+  std::vector<BatchEntry> entries_;  // the list as the batch converts it
   const OutputSettings settings_;
   BatchHost& host_;
   std::uint32_t jobs_;

@@ -4,9 +4,8 @@
 
 namespace korvane {
 
-ConversionPool::ConversionPool(std::uint32_t jobs, std::u16string dstFolder, const OutputSettings& settings,
-                               OutputNames& names)
-    : jobs_(jobs == 0 ? 1 : jobs), dstFolder_(std::move(dstFolder)), settings_(settings), names_(names) {}
+ConversionPool::ConversionPool(std::uint32_t jobs, const OutputSettings& settings)
+    : jobs_(jobs == 0 ? 1 : jobs), settings_(settings) {}
 
 ConversionPool::~ConversionPool() {
   {
@@ -19,7 +18,7 @@ ConversionPool::~ConversionPool() {
 }
 
 void ConversionPool::Convert(StartedEntry& entry, Converter& converter) {
-  const ConversionResult& result = converter.Convert(entry.path, dstFolder_, settings_, entry.outputName, &names_);
+  const ConversionResult& result = converter.Convert(entry.path, entry.dstFolder, settings_, entry.outputName, entry.names);
   std::lock_guard<std::mutex> hold(lock_);
   entry.result.converted = result.converted;
   if (result.diskFull) sawFullDisk_ = true;

@@ -24,6 +24,8 @@ namespace korvane {
 struct StartedEntry {
   EntryResult result;
   std::u16string path;
+  std::u16string dstFolder;   // the folder that takes its output
+  OutputNames* names = nullptr;  // the names of that folder, which outlive the pool
   std::u16string outputName;  // its name in the output folder (once converted, the one written)
   bool convert = false;   // needs a conversion; otherwise finished as it stands
   bool finished = false;  // kept by the pool, under its lock
@@ -31,9 +33,9 @@ struct StartedEntry {
 
 class ConversionPool {
  public:
-  // Every conversion takes `settings`, and another name from `names` when
-  // its own is found taken; both must outlive the pool.
-  ConversionPool(std::uint32_t jobs, std::u16string dstFolder, const OutputSettings& settings, OutputNames& names);
+  // Every conversion takes `settings`, which must outlive the pool, and
+  // another name from its entry's `names` when its own is found taken.
+  ConversionPool(std::uint32_t jobs, const OutputSettings& settings);
   ~ConversionPool();  // lets the conversions under way finish, then ends the threads
   ConversionPool(const ConversionPool&) = delete;
   ConversionPool& operator=(const ConversionPool&) = delete;
@@ -65,9 +67,7 @@ class ConversionPool {
   void Work(Worker& worker);
 
   const std::uint32_t jobs_;
-  const std::u16string dstFolder_;
   const OutputSettings& settings_;
-  OutputNames& names_;
   std::mutex lock_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<StartedEntry>> started_;  // in drop order, from the first not yet taken

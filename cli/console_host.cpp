@@ -122,7 +122,7 @@ void ConsoleHost::EntryDone(const EntryResult& entry) {
   const std::u16string head = u"[" + DecimalText(entry.index + 1ll) + total_ + u"] " +
                               EscapedControls(entry.fileName) + u": ";
   std::u16string note;
-  if (entry.folder) note = u"a folder: listed, not converted";
+  if (entry.folder) note = u"a folder without photos: listed, nothing converted";
   else if (!entry.converted) note = EscapedControls(entry.resultText);
   if (terminal_) {
     // Failures stay on the screen above the progress line.

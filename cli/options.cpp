@@ -435,9 +435,13 @@ Converts the photo FILEs as one batch, exactly as a drop on the program's
 window would: a new folder named from the local time (YYYY_MM_DD_hhmm_ss)
 inside the program folder receives the converted files and the report
 出力結果.txt; the history file 履歴.txt in the program folder gets the batch's
-entry. Folders among the FILEs are listed in the report but not entered.
-Two FILEs of one name keep both outputs: the later one is saved as
-"name (2).jpg" and its report line says so. A batch whose second already
+entry. A folder among the FILEs gives the photos in it and its subfolders
+(links not followed), converted into the same folders below the new one
+(旅行2024/day1/IMG_0001.jpg) and listed by that path; its other files are
+left out, and a folder without any photo is listed as FOLDER. Two FILEs of
+one name in one output folder keep both outputs: the later one is saved as
+"name (2).jpg" and its report line says so. A batch with nothing to convert
+does not open its folder. A batch whose second already
 has its folder (the batch before, or runs started together) waits for the
 next free second. The options start from those of the history file's newest
 entry (the last batch); the options below change them for this batch, and the

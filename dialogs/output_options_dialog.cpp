@@ -18,6 +18,10 @@ struct Session {
   OutputSettings* settings;  // the record the dialog edits
   DialogHost host;
   OutputSettings backup;  // the options as they were when the dialog opened, for Cancel
+  // A list arrowed onto its picker's item while closed: Enter opens the
+  // picker there instead of closing the dialog.
+  int pickDueOn = 0;
+  bool dropCancelled = false;  // the open list was left with Esc
 };
 
 // Absent before WM_INITDIALOG has stored it.
@@ -102,9 +106,56 @@ void OnVignetteColor(HWND dialog, int choice) {
   s.vignetteOn = choice != kVignetteNone ? 1 : 0;
   if (choice == kVignetteWhite) s.vignetteRgb = 0xFFFFFF;
   if (choice == kVignetteBlack) s.vignetteRgb = 0x000000;
-  if (choice == kVignetteCustom) {
-    RedrawPreview(dialog);
-    PickVignetteColor(dialog);
+  // "他の色" keeps the colour until its picker runs; the list stays on it
+  // meanwhile even when that colour is white or black.
+  EnableWindow(GetDlgItem(dialog, IDC_OPT_VIGNETTE_SHAPE), s.vignetteOn != 0);
+  EnableWindow(GetDlgItem(dialog, IDC_OPT_VIGNETTE_THICKNESS), s.vignetteOn != 0);
+  RepaintDialog(dialog, true);
+  RedrawPreview(dialog);
+}
+
+// The item of a list that opens a picker, or -1.
+int PickerItem(int listId) {
+  switch (listId) {
+    case IDC_OPT_COLOR_MODE:
+      return kColorMono;
+    case IDC_OPT_VIGNETTE_COLOR:
+      return kVignetteCustom;
+    case IDC_OPT_SPECIAL_EFFECT:
+      return kEffectOutlineShadow;
+  }
+  return -1;
+}
+
+bool OnPickerItem(HWND dialog, int listId) {
+  const LRESULT selection = SendDlgItemMessageW(dialog, listId, CB_GETCURSEL, 0, 0);
+  return selection != CB_ERR && selection == PickerItem(listId);
+}
+
+// The picker of a list standing on its picker item: the colour of
+// "モノカラー" or "他の色", or the Outline & Shadow dialog.
+// The list's own value is set first: a list may tell that it closed before
+// it tells of the new selection.
+void RunPicker(HWND dialog, int listId) {
+  SessionOf(dialog)->pickDueOn = 0;
+  OutputSettings& s = Settings(dialog);
+  switch (listId) {
+    case IDC_OPT_COLOR_MODE:
+      s.colorMode = kColorMono;
+      RepaintDialog(dialog, true);
+      RedrawPreview(dialog);
+      PickMonoColor(dialog);
+      break;
+    case IDC_OPT_VIGNETTE_COLOR:
+      s.vignetteOn = 1;
+      RedrawPreview(dialog);
+      PickVignetteColor(dialog);
+      break;
+    case IDC_OPT_SPECIAL_EFFECT:
+      s.specialEffect = kEffectOutlineShadow;
+      RedrawPreview(dialog);
+      OutlineShadowDialog(SessionOf(dialog)->host.OwnedBy(dialog), s);
+      break;
   }
   SyncControls(dialog);  // a custom pick of pure white or black shows as "白" or "黒"
   RepaintDialog(dialog, true);
@@ -113,36 +164,27 @@ void OnVignetteColor(HWND dialog, int choice) {
 
 // Only a selection change carries a new value. Reading the list on its other
 // notifications would let the focus leaving it while Cancel closes the
-// dialog write the list's value back over the restored options.
+// dialog write the list's value back over the restored options. A change
+// never opens a picker by itself: arrowing through a list passes its
+// picker's item on the way (the picker waits for the list to close on it,
+// or for Enter).
 void OnSelectionChange(HWND dialog, const OptionList& list) {
   const LRESULT selection = SendDlgItemMessageW(dialog, list.id, CB_GETCURSEL, 0, 0);
   if (selection == CB_ERR || selection >= ItemCount(list)) return;
   const int value = static_cast<int>(selection);
   OutputSettings& s = Settings(dialog);
+  // No change: told after its picker ran (a list may say it closed first).
+  const bool changed = value != (list.field != nullptr ? s.*list.field : VignetteChoice(s));
+  const bool dropped = SendDlgItemMessageW(dialog, list.id, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+  SessionOf(dialog)->pickDueOn = changed && !dropped && value == PickerItem(list.id) ? list.id : 0;
   if (list.id == IDC_OPT_VIGNETTE_COLOR) {
     OnVignetteColor(dialog, value);
     return;
   }
   s.*list.field = value;
   if (!list.shownInPreview) return;
-  switch (list.id) {
-    case IDC_OPT_COLOR_MODE:
-      RepaintDialog(dialog, true);
-      RedrawPreview(dialog);
-      if (value == kColorMono) {
-        PickMonoColor(dialog);
-        SyncControls(dialog);
-        RepaintDialog(dialog, true);
-      }
-      RedrawPreview(dialog);
-      break;
-    case IDC_OPT_SPECIAL_EFFECT:
-      RedrawPreview(dialog);
-      if (value == kEffectOutlineShadow) OutlineShadowDialog(SessionOf(dialog)->host.OwnedBy(dialog), s);
-      break;
-    default:
-      RedrawPreview(dialog);
-  }
+  if (list.id == IDC_OPT_COLOR_MODE) RepaintDialog(dialog, true);  // the swatch comes or goes
+  RedrawPreview(dialog);
 }
 
 void OnReset(HWND dialog) {
@@ -198,9 +240,17 @@ INT_PTR CALLBACK OutputOptionsDialogProc(HWND dialog, UINT message, WPARAM wPara
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       switch (id) {
-        case IDOK:
+        case IDOK: {
+          // Enter on a closed list just arrowed onto its picker's item
+          // opens that picker; the next Enter closes the dialog.
+          const int due = session->pickDueOn;
+          if (due != 0 && GetFocus() == GetDlgItem(dialog, due) && OnPickerItem(dialog, due)) {
+            RunPicker(dialog, due);
+            return TRUE;
+          }
           EndDialog(dialog, IDOK);
           return TRUE;
+        }
         case IDCANCEL:  // also undoes what the Outline & Shadow dialog kept
           session->settings->CopyOptions(session->backup);
           EndDialog(dialog, IDCANCEL);
@@ -210,7 +260,23 @@ INT_PTR CALLBACK OutputOptionsDialogProc(HWND dialog, UINT message, WPARAM wPara
           return FALSE;
       }
       const OptionList* list = ListOf(id);
-      if (list != nullptr && HIWORD(wParam) == CBN_SELCHANGE) OnSelectionChange(dialog, *list);
+      if (list == nullptr) return FALSE;
+      switch (HIWORD(wParam)) {
+        case CBN_SELCHANGE:
+          OnSelectionChange(dialog, *list);
+          break;
+        case CBN_DROPDOWN:
+          session->dropCancelled = false;
+          break;
+        case CBN_SELENDCANCEL:
+          session->dropCancelled = true;
+          break;
+        case CBN_CLOSEUP:
+          // A list closed on its picker's item (a click, Enter or Alt+Up
+          // there) opens the picker; one left with Esc does not.
+          if (!session->dropCancelled && OnPickerItem(dialog, id)) RunPicker(dialog, id);
+          break;
+      }
       return FALSE;
     }
     case WM_LBUTTONDOWN:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korvane::platform {
 
@@ -75,6 +76,20 @@ RenameResult RenameWithoutReplacing(const std::u16string& from, const std::u16st
 bool CreateFolder(const std::u16string& path);
 // Makes `folder` and any missing parents; true when it is a folder after.
 bool MakeFolders(const std::u16string& folder);
+
+// One name in a folder, as ListFolder finds it.
+struct FolderItem {
+  std::u16string name;
+  bool directory = false;
+};
+// The files and folders directly in `folder`, sorted as Explorer sorts them
+// by name (letter case ignored, ties by the exact units) so that every walk
+// gives one order. Symbolic links, junctions and other reparse points are
+// left out, whatever they point to: a walk never leaves the folder it was
+// given, nor goes round a cycle. False when the folder cannot be read.
+bool ListFolder(const std::u16string& folder, std::vector<FolderItem>* items);
+// Each system's part of ListFolder: the same items, in no set order.
+bool ReadFolderItems(const std::u16string& folder, std::vector<FolderItem>* items);
 
 struct PathAttributes {
   bool exists = false;

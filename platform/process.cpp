@@ -2,11 +2,61 @@
 // program folder's choice and the argument text's split.
 #include "platform/process.h"
 
+#include <algorithm>
+
+#include "platform/files.h"
+#include "platform/path.h"
+
 namespace korvane::platform {
 
-std::u16string QueryAppFolder(std::u16string_view commandArgs) {
-  if (commandArgs.empty()) return QueryCurrentDirectory();
-  return QueryProgramFolder();
+namespace {
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view head) {
+  return text.size() >= head.size() && EqualsIgnoringAsciiCase(text.substr(0, head.size()), head);
+}
+
+// "Temp<digits>_<name>.zip": where Explorer puts what it runs from a zip.
+bool IsExplorerZipFolderName(std::u16string_view name) {
+  if (!StartsWithIgnoringCase(name, u"Temp")) return false;
+  std::size_t i = 4;
+  while (i < name.size() && name[i] >= u'0' && name[i] <= u'9') ++i;
+  if (i == 4 || i >= name.size() || name[i] != u'_') return false;
+  return name.size() > i + 5 && EqualsIgnoringAsciiCase(name.substr(name.size() - 4), u".zip");
+}
+
+}  // namespace
+
+bool IsArchiveTemporaryFolder(std::u16string_view folder, std::u16string_view temp) {
+  while (!temp.empty() && IsSeparator(temp.back())) temp.remove_suffix(1);
+  if (temp.empty() || folder.size() <= temp.size() + 1 || !EqualsIgnoringAsciiCase(folder.substr(0, temp.size()), temp) ||
+      !IsSeparator(folder[temp.size()]))
+    return false;
+  // The first folder below the temporary one names the tool that made it.
+  std::u16string_view below = folder.substr(temp.size() + 1);
+  below = below.substr(0, std::min(below.find(u'\\'), below.find(u'/')));
+  return IsExplorerZipFolderName(below) || StartsWithIgnoringCase(below, u"Rar$EX") ||
+         StartsWithIgnoringCase(below, u"7zO");
+}
+
+bool FolderTakesFiles(const std::u16string& folder) {
+  const std::u16string probe = JoinPath(folder, u"~korvane-write-test.tmp");
+  if (!CreateForWriting(probe).IsOpen()) return false;
+  return DeleteFileAt(probe);
+}
+
+AppFolderChoice ChooseAppFolder(const std::u16string& fallback) {
+  AppFolderChoice choice;
+  choice.programFolder = QueryProgramFolder();
+  choice.folder = choice.programFolder;
+  if (IsArchiveTemporaryFolder(choice.programFolder, QueryTempFolder()))
+    choice.place = AppFolderPlace::kArchiveCopy;
+  else if (!FolderTakesFiles(choice.programFolder))
+    choice.place = AppFolderPlace::kReadOnlyProgram;
+  if (choice.place != AppFolderPlace::kProgramFolder && !fallback.empty() && MakeFolders(fallback))
+    choice.folder = fallback;
+  return choice;
 }
 
 std::vector<std::u16string> SplitArgumentText(std::u16string_view text) {

@@ -78,7 +78,7 @@ void OutputSettings::Reset() {
   vignetteOn = 0;
   vignetteShape = kShapeFrame;
   vignetteThickness = kThicknessMedium;
-  quality = 0;
+  quality = 1;  // 90: at 100 a half-size output outweighs its phone-camera source
   specialEffect = kEffectNone;
 }
 

@@ -134,7 +134,7 @@ struct OutputSettings {
   ColorRef vignetteRgb = 0xFFFFFF;
   std::int32_t vignetteShape = kShapeFrame;
   std::int32_t vignetteThickness = kThicknessMedium;
-  std::int32_t quality = 0;  // index into qualityValues: 100
+  std::int32_t quality = 0;  // index into qualityValues: 100 (Reset gives 90)
   std::int32_t specialEffect = kEffectNone;
   OutlineShadowSettings outlineShadow;
   std::uint8_t compactView = 0;
@@ -142,7 +142,7 @@ struct OutputSettings {
   // history file keeps: only the command-line tool turns it off, for its run.
   std::uint8_t captureDate = 1;
 
-  // Back to the initial options; keeps the chosen colours, the outline and
+  // Back to the initial options (quality 90); keeps the chosen colours, the outline and
   // shadow parameters, the view mode and the capture date's switch.
   void Reset();
   // Takes fields scale..outlineShadow from `other`; never the view mode nor

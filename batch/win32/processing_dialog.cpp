@@ -18,6 +18,8 @@ constexpr wchar_t kTitleAnimation[] = L"Processing.........";  // "Processing" a
 std::atomic<bool> openOutputFolders{true};
 std::atomic<bool> viewIsCompact{false};
 HWND openDialog = nullptr;
+DWORD closedAt = 0;         // tick count when the dialog last closed
+HWND closedOwner = nullptr;  // the window it closed over
 int titlePhase = 0;  // step of the animated title, 0..9, going on from batch to batch
 
 // The worker's side of the dialog. Its calls come from the worker thread;
@@ -86,6 +88,8 @@ void CloseDialog(HWND dialog) {
   Sleep(100);
   running.host->dialog.store(nullptr);
   openDialog = nullptr;
+  closedAt = GetTickCount();
+  closedOwner = GetWindow(dialog, GW_OWNER);
   EndDialog(dialog, IDOK);
 }
 
@@ -130,6 +134,10 @@ void SetOpenOutputFolders(bool open) { openOutputFolders.store(open); }
 void NoteViewMode(bool compact) { viewIsCompact.store(compact); }
 
 HWND ProcessingDialogWindow() { return openDialog; }
+
+bool ProcessingDialogClosedWithin(HWND owner, DWORD ms) {
+  return owner != nullptr && owner == closedOwner && GetTickCount() - closedAt < ms;
+}
 
 void WaitForRunningBatch() {
   if (!running.worker) return;

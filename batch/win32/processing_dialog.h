@@ -32,6 +32,10 @@ void RunBatchWithProgress(const BatchLaunch& launch, DropList list);
 
 // The processing dialog while it is open, else null.
 HWND ProcessingDialogWindow();
+// Whether a processing dialog owned by `owner` closed less than `ms`
+// milliseconds ago: an Esc meant for it (pressed twice, or just as the batch
+// ended) then reaches the window behind it.
+bool ProcessingDialogClosedWithin(HWND owner, DWORD ms);
 
 // Waits until no batch is running, still answering messages sent to this
 // thread's windows meanwhile.

@@ -1,6 +1,7 @@
 // POSIX files. There is no mandatory locking here, so "sharing nothing" is
 // only asked for, not enforced; a non-regular file (a folder, a device, a
 // pipe) is refused at open, as the Windows side refuses a folder or a device.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -14,6 +15,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/posix_path.h"
+#include "platform/text.h"
 #include "platform/test_hooks.h"
 
 namespace korvane::platform {
@@ -157,6 +159,23 @@ File OpenOrCreateForUpdate(const std::u16string& path, bool* created) {
 
 bool CreateFolder(const std::u16string& path) {
   return ::mkdir(NativePath(path).c_str(), 0755) == 0;
+}
+
+bool ReadFolderItems(const std::u16string& folder, std::vector<FolderItem>* items) {
+  const std::string native = NativePath(folder);
+  DIR* dir = ::opendir(native.c_str());
+  if (dir == nullptr) return false;
+  while (const struct dirent* d = ::readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    // lstat: a link is seen as a link, never as what it points to.
+    struct stat st;
+    if (::lstat((native + "/" + name).c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;  // devices, pipes, sockets
+    items->push_back(FolderItem{NameBytesToUtf16(name), S_ISDIR(st.st_mode)});
+  }
+  ::closedir(dir);
+  return true;
 }
 
 PathAttributes QueryAttributes(const std::u16string& path) {

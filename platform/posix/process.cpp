@@ -56,6 +56,17 @@ std::u16string QueryProgramFolder() {
   return NameBytesToUtf16(path.substr(0, cut == 0 ? 1 : cut));
 }
 
+std::u16string QueryPicturesFolder() {
+  const char* home = ::getenv("HOME");
+  if (home == nullptr || *home == '\0') return std::u16string();
+  return NameBytesToUtf16(std::string(home) + "/Pictures");
+}
+
+std::u16string QueryTempFolder() {
+  const char* temp = ::getenv("TMPDIR");
+  return NameBytesToUtf16(temp != nullptr && *temp != '\0' ? temp : "/tmp");
+}
+
 namespace {
 
 std::atomic<LocalTime (*)()> testTimeSource{nullptr};

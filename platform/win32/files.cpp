@@ -133,6 +133,26 @@ bool CreateFolder(const std::u16string& path) {
   return CreateDirectoryW(NativePath(path).c_str(), nullptr) != FALSE;
 }
 
+bool ReadFolderItems(const std::u16string& folder, std::vector<FolderItem>* items) {
+  std::u16string pattern = folder;
+  if (pattern.empty() || (pattern.back() != u'\\' && pattern.back() != u'/')) pattern += u'\\';
+  pattern += u'*';
+  WIN32_FIND_DATAW found;
+  const HANDLE find = FindFirstFileExW(NativePath(pattern).c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;  // an empty drive root
+  do {
+    const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+    if (name == u"." || name == u"..") continue;
+    // A junction or a symbolic link is left out, so a walk cannot leave the
+    // folder or loop.
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
+    items->push_back(FolderItem{name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return true;
+}
+
 PathAttributes QueryAttributes(const std::u16string& path) {
   PathAttributes a;
   const DWORD attributes = GetFileAttributesW(NativePath(path).c_str());

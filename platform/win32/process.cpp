@@ -1,6 +1,7 @@
 // Win32 process facts, clock, memory and threads.
 #include <windows.h>
 #include <process.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <memory>
@@ -82,6 +83,26 @@ std::u16string QueryProgramFolder() {
   // "C:\prog.exe" keeps its root's separator.
   if (cut == 0 || buffer[cut - 1] == L':') ++cut;
   return FromWide(buffer.c_str(), cut);
+}
+
+std::u16string QueryPicturesFolder() {
+  // The same folder as the known folder Pictures, without COM's allocator.
+  wchar_t buffer[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, buffer)))
+    return std::u16string();
+  return FromWide(buffer, wcslen(buffer));
+}
+
+std::u16string QueryTempFolder() {
+  wchar_t buffer[MAX_PATH + 1] = {};
+  const DWORD got = GetTempPathW(MAX_PATH + 1, buffer);
+  if (got == 0 || got > MAX_PATH) return std::u16string();
+  // %TEMP% often holds short names ("C:\Users\TANAKA~1\..."), the program's
+  // own path the long ones.
+  std::wstring longForm(32768, L'\0');
+  const DWORD full = GetLongPathNameW(buffer, &longForm[0], 32768);
+  if (full == 0 || full >= 32768) return FromWide(buffer, got);
+  return FromWide(longForm.c_str(), full);
 }
 
 namespace {

@@ -184,9 +184,76 @@ TEST_F(BatchWorkerTest, ZeroEntriesStillMakeTheFolderAnEmptyReportAndAnEntry) {
   // An empty source line: the entry is a batch's, not a Save Options one.
   const std::u16string entryTop = u"\xFEFF" u"2011/03/05 14:32:07\r\n\r\n画像数 0/0\r\n縮小率";
   EXPECT_EQ(History().substr(0, entryTop.size()), entryTop);
+  // Nothing to convert: the folder is not opened.
   const std::vector<std::u16string> events = host.Events();
-  EXPECT_EQ(events.back(), u"finished");
+  const std::vector<std::u16string> tail = {u"beep", u"finished"};
+  EXPECT_EQ(std::vector<std::u16string>(events.end() - 2, events.end()), tail);
+  EXPECT_EQ(events[events.size() - 3], u"total /0");
+}
+
+// A dropped folder gives its photos and those of its subfolders, in the
+// same folders below the batch's: names clash only within one folder, other
+// files add no line, a link back up is not followed, and a folder without a
+// photo keeps its FOLDER line.
+TEST_F(BatchWorkerTest, DroppedFoldersConvertTheirPhotosIntoTheSameStructure) {
+  const std::u16string trip = sources.MakeSubfolder(u"旅行2024");
+  sources.MakeSubfolder(u"旅行2024/day1");
+  sources.MakeSubfolder(u"旅行2024/day2");  // empty: no line, no output folder
+  const std::u16string empty = sources.MakeSubfolder(u"empty");
+  sources.MakeSubfolder(u"empty/sub");
+  for (const char16_t* name : {u"旅行2024/IMG_0001.jpg", u"旅行2024/day1/IMG_0001.jpg", u"旅行2024/day1/B.jpg",
+                               u"旅行2024/day1/a.JPG"})
+    Jpeg(name, sources);
+  ASSERT_TRUE(testing::WriteBytes(sources.File(u"旅行2024/IMG_0001.xmp"), {'x'}));
+  ASSERT_TRUE(testing::WriteBytes(sources.File(u"empty/sub/notes.txt"), {'x'}));
+  bool linked = true;
+  try {
+    std::filesystem::create_directory_symlink(std::filesystem::path(Slashed(trip)),
+                                              std::filesystem::path(Slashed(trip + u"/day1/loop")));
+  } catch (const std::filesystem::filesystem_error&) {
+    linked = false;  // a system without links: the rest still holds
+  }
+  RecordingHost host(program.path());
+  const BatchOutcome out = RunBatch(List({trip, empty}), host, settings, 2);
+  EXPECT_EQ(out.count, 5u);
+  EXPECT_EQ(out.successCount, 4);
+  EXPECT_EQ(out.folderCount, 1u);
+
+  const std::u16string report = Units(Report());
+  EXPECT_NE(report.find(u"   元画像場所:" + sources.path() + u"/\r\n   ファイル数:5\r\n"), std::u16string::npos);
+  EXPECT_NE(report.find(u"\r\n\r\n旅行2024\\IMG_0001.jpg\r\n\t64 x 48 -> 32 x 24\r\n\r\n"
+                        u"旅行2024\\day1\\a.JPG\r\n\t64 x 48 -> 32 x 24\r\n\r\n"
+                        u"旅行2024\\day1\\B.jpg\r\n\t64 x 48 -> 32 x 24\r\n\r\n"
+                        u"旅行2024\\day1\\IMG_0001.jpg\r\n\t64 x 48 -> 32 x 24\r\n\r\n"
+                        u"empty\r\n\tFOLDER\r\n\r\n"),
+            std::u16string::npos)
+      << Utf16ToUtf8(report);
+  EXPECT_EQ(report.find(u"(saved as"), std::u16string::npos);
+  for (const char16_t* name : {u"/旅行2024/IMG_0001.jpg", u"/旅行2024/day1/IMG_0001.jpg", u"/旅行2024/day1/B.jpg",
+                               u"/旅行2024/day1/a.JPG"})
+    EXPECT_TRUE(testing::FileExists(Slashed(OutFolder()) + name)) << Utf16ToUtf8(name);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Slashed(OutFolder() + u"/旅行2024/day2"))));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Slashed(OutFolder() + u"/empty"))));
+  EXPECT_NE(History().find(u"画像数 4/5\r\n"), std::u16string::npos);
+  const std::vector<std::u16string> events = host.Events();
   EXPECT_EQ(events[events.size() - 3], u"open " + OutFolder());
+  EXPECT_EQ(events[2], u"total /2");  // the drop, then the files found in it
+  EXPECT_EQ(events[3], u"total /5");
+  if (!linked) GTEST_SKIP() << "no link could be made: the cycle is untried";
+}
+
+// A dropped folder and a file with nothing a converter takes: listed, and
+// the folder is not opened.
+TEST_F(BatchWorkerTest, ABatchWithNothingToConvertOpensNoFolder) {
+  const std::u16string raw = sources.MakeSubfolder(u"raw");
+  ASSERT_TRUE(testing::WriteBytes(sources.File(u"raw/IMG_0001.CR2"), {'x'}));
+  ASSERT_TRUE(testing::WriteBytes(sources.File(u"notes.txt"), {'x'}));
+  RecordingHost host(program.path());
+  const BatchOutcome out = RunBatch(List({raw, sources.File(u"notes.txt")}), host, settings);
+  EXPECT_EQ(out.count, 2u);
+  EXPECT_NE(Units(Report()).find(u"raw\r\n\tFOLDER\r\n\r\nnotes.txt\r\n\tUNSUPPORTED FILE\r\n"),
+            std::u16string::npos);
+  for (const std::u16string& e : host.Events()) EXPECT_NE(e.substr(0, 5), u"open ");
 }
 
 TEST_F(BatchWorkerTest, CancelIsHonouredAfterTheEntryUnderWayExceptTheLast) {
@@ -522,12 +589,14 @@ TEST_F(BatchWorkerTest, PathsLongerThanMaxPathWork) {
   const std::vector<std::uint8_t> jpeg = testing::MakeJpeg(o);
   ASSERT_TRUE(platform::CreateForWriting(source).Write(jpeg.data(), static_cast<std::uint32_t>(jpeg.size())));
 
+  // The folder's photo goes into a folder of the folder's long name.
   RecordingHost host(appFolder + u"\\");
   const BatchOutcome out = RunBatch(List({source, srcFolder}), host, settings);
   ASSERT_TRUE(out.started);
-  EXPECT_EQ(out.successCount, 1);
-  EXPECT_EQ(out.folderCount, 1u);
+  EXPECT_EQ(out.successCount, 2);
+  EXPECT_EQ(out.folderCount, 0u);
   EXPECT_TRUE(platform::QueryAttributes(out.dstFolder + u"\\写真.jpg").exists);
+  EXPECT_TRUE(platform::QueryAttributes(out.dstFolder + u"\\" + part + u"4\\写真.jpg").exists);
   std::u16string report;
   {
     platform::File f = platform::OpenForReading(out.dstFolder + u"\\出力結果.txt");

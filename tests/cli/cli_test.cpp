@@ -121,7 +121,7 @@ TEST_F(CommandLineTest, ExitStatusTellsWhatHappened) {
   ::testing::internal::CaptureStdout();
   {
     const testing::ScopedFileSizeLimit full(48 * 1024);
-    EXPECT_EQ(Run({u"--jobs", u"1", big[0], sources.File(u"a.jpg")}), cli::kDiskFull);
+    EXPECT_EQ(Run({u"--jobs", u"1", u"--quality", u"100", big[0], sources.File(u"a.jpg")}), cli::kDiskFull);
   }
   const std::string summary = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(summary.find("Converted 0 of 2 into "), std::string::npos) << summary;

@@ -15,7 +15,7 @@ FOLDER receives the files and manifest.tsv (name, allowed kinds, what it is),
 in the order the batch gets them, and references.tsv (name, EXIF orientation,
 whether the source's profile stays) for the files whose output must equal
 the library's tools: djpeg -scale 1/2 [-icc P] | the upright turn | cjpeg
-[-icc P] -quality 100 -baseline. Kinds of report line: converted, warning
+[-icc P] -quality Q -baseline (Q the report's). Kinds of report line: converted, warning
 (converted, with the library's first warning), failed (Failed to decode ...),
 memory (Failed to allocate memory ...), open (Failed to open source file ...),
 unsupported, folder.
@@ -134,13 +134,13 @@ def upright_ppm(data, orientation):
     return b"P%d\n%d %d\n255\n" % (6 if n == 3 else 5, tw, th) + bytes(out)
 
 
-def tools_reference(source_path, orientation, keep_profile, tmp):
+def tools_reference(source_path, orientation, keep_profile, quality, tmp):
     profile = os.path.join(tmp, "profile.icc")
     if os.path.exists(profile):
         os.remove(profile)
     decoded = tool_output(["djpeg", "-scale", "1/2"] + (["-icc", profile] if keep_profile else []) + [source_path])
     icc = ["-icc", profile] if keep_profile and os.path.exists(profile) else []
-    return tool_output(["cjpeg"] + icc + ["-quality", "100", "-baseline"], upright_ppm(decoded, orientation))
+    return tool_output(["cjpeg"] + icc + ["-quality", str(quality), "-baseline"], upright_ppm(decoded, orientation))
 
 
 class Corpus:
@@ -548,13 +548,16 @@ def check(folder, program_folder, history_entries=None):
         elif kind not in ("converted", "warning") and any(os.path.lexists(os.path.join(out, n))
                                                           for n in output_names(name) if n not in names):
             problems.append("%s: failed but left an output file" % name)
-    # Upright and in true colour: byte for byte what the library's tools make.
+    # Upright and in true colour: byte for byte what the library's tools make
+    # at the batch's quality.
+    quality = re.search(r"クオリティ=(\d+)", text)
+    quality = int(quality.group(1)) if quality else 0
     work = tempfile.mkdtemp(prefix="korvane-reference-")
     for name, orientation, keep in read_references(folder):
         made = os.path.join(out, name)
         if not os.path.isfile(made):
             continue
-        expected = tools_reference(os.path.join(folder, name), orientation, keep, work)
+        expected = tools_reference(os.path.join(folder, name), orientation, keep, quality, work)
         if open(made, "rb").read() != expected:
             problems.append("%s: output differs from djpeg | upright | cjpeg (orientation %d%s)"
                             % (name, orientation, ", profile" if keep else ""))

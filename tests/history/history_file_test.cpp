@@ -180,16 +180,16 @@ TEST_F(HistoryFileTest, ReaderWalksTheFieldsOfHandEditedEntries) {
       {u"縮小率=1/4, カラー=あざやかX1, 00FF00, コントラスト=自動調整, ぼかし=なし, 回転・反転=なし, "
        u"クオリティ=80\r\nふち:0000FF, まる（外側）, 厚め\r\n",
        kColorVivid1, 2, kContrastAuto, 2, 1, 0x00FF00, 0x0000FF},
-      // quality 95 matches nothing; the vignette is still read
+      // quality 95 matches nothing and stays at the reset 90; the vignette is still read
       {u"縮小率=1/4, カラー=ネガ, 00FF00, コントラスト=レベル１, ぼかし=なし, 回転・反転=なし, "
        u"クオリティ=95\r\nふち:ABCDEF, フレーム, 薄め\r\n",
-       kColorNegative, 0, kContrastLevel1, 2, 1, 0x00FF00, 0xABCDEF},
+       kColorNegative, 1, kContrastLevel1, 2, 1, 0x00FF00, 0xABCDEF},
       // a malformed colour is white; an unknown colour mode stays at its reset value
       {u"縮小率=1/3, カラー=セピア, 12345, コントラスト=レベル2, ぼかし=なし, 回転・反転=なし, "
        u"クオリティ=10\r\nふち:なし, -, -\r\n",
        kColorOriginal, 9, kContrastOriginal, 1, 0, 0xFFFFFF, 0xFFFFFF},
       // the line ends after the colour field, with no comma: nothing later is read
-      {u"縮小率=1/8, カラー=ネガ, 00FF00\r\n", kColorNegative, 0, kContrastOriginal, 3, 0,
+      {u"縮小率=1/8, カラー=ネガ, 00FF00\r\n", kColorNegative, 1, kContrastOriginal, 3, 0,
        0xFF0000, 0xFFFFFF},
   };
   for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -224,7 +224,7 @@ TEST_F(HistoryFileTest, FilesThatAreNotHistoryLeaveTheResetValues) {
     OutputSettings s = changed;
     LoadSavedOptions(scratch.path(), s);
     EXPECT_EQ(s.scale, 1);
-    EXPECT_EQ(s.quality, 0);
+    EXPECT_EQ(s.quality, 1);  // 90
     ReadViewMode(scratch.path(), s);
   }
   // A valid entry cut inside its settings line.
@@ -235,7 +235,7 @@ TEST_F(HistoryFileTest, FilesThatAreNotHistoryLeaveTheResetValues) {
   ASSERT_TRUE(testing::WriteBytes(Slashed(HistoryFilePath(scratch.path())), bytes));
   const OutputSettings s = Loaded();
   EXPECT_EQ(s.scale, 3);     // read before the cut
-  EXPECT_EQ(s.quality, 0);   // after it
+  EXPECT_EQ(s.quality, 1);   // after it: the reset 90
 }
 
 // A program folder nobody can write to (tests run as root, whom mode bits do

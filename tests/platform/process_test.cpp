@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "platform/path.h"
+#include "platform/text.h"
+#include "support/files.h"
 
 namespace korvane {
 namespace {
@@ -64,16 +66,53 @@ constexpr char kTestProgram[] = "core_tests.exe";
 constexpr char kTestProgram[] = "core_tests";
 #endif
 
-TEST(AppFolder, IsTheWorkingDirectoryOrTheProgramsOwnFolder) {
-  EXPECT_EQ(platform::QueryAppFolder(u""), platform::QueryCurrentDirectory());
-  // With arguments: where this test program's file is, whatever the working
-  // directory and however the program was started.
-  const std::u16string folder = platform::QueryAppFolder(u"x.jpg");
-  ASSERT_FALSE(folder.empty());
-  EXPECT_EQ(folder, platform::QueryAppFolder(u"\"D:\\pics\\a.jpg\""));
-  std::filesystem::path self = std::filesystem::path(folder) / std::filesystem::path(kTestProgram);
-  EXPECT_TRUE(std::filesystem::exists(self)) << self.string();
+// The program folder is the program file's, whatever the working directory:
+// a shortcut whose working folder is elsewhere changes nothing.
+TEST(AppFolder, IsTheProgramFilesOwnFolderWhateverTheWorkingDirectory) {
+  testing::ScratchFolder elsewhere;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::path(testing::Slashed(elsewhere.path())));
+  const platform::AppFolderChoice choice = platform::ChooseAppFolder(JoinPath(elsewhere.path(), u"fallback"));
+  std::filesystem::current_path(before);
+  EXPECT_EQ(choice.place, platform::AppFolderPlace::kProgramFolder);
+  EXPECT_EQ(choice.folder, platform::QueryProgramFolder());
+  EXPECT_EQ(choice.programFolder, choice.folder);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(choice.folder) / kTestProgram));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(testing::Slashed(elsewhere.path())) / "fallback"));
   EXPECT_EQ(JoinPath(u"C:\\Tools\\", u"履歴.txt"), u"C:\\Tools\\\\履歴.txt");
+}
+
+// The probe that tells whether a folder takes files leaves nothing behind;
+// one whose probe cannot be made (here a folder holds its name) does not.
+TEST(AppFolder, AFolderTakesFilesWhenAProbeCanBeMadeAndDeleted) {
+  testing::ScratchFolder scratch;
+  EXPECT_TRUE(platform::FolderTakesFiles(scratch.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(testing::Slashed(scratch.path()))));
+  scratch.MakeSubfolder(u"~korvane-write-test.tmp");
+  EXPECT_FALSE(platform::FolderTakesFiles(scratch.path()));
+  EXPECT_FALSE(platform::FolderTakesFiles(JoinPath(scratch.path(), u"missing")));
+}
+
+TEST(AppFolder, ArchiveToolsTemporaryCopiesAreKnownByTheirFolderBelowTemp) {
+  const char16_t temp[] = u"C:\\Users\\taro\\AppData\\Local\\Temp\\";
+  struct Case {
+    const char16_t* folder;
+    bool archive;
+  };
+  const Case cases[] = {
+      {u"C:\\Users\\taro\\AppData\\Local\\Temp\\Temp1_KorvaneResize.zip", true},
+      {u"C:\\Users\\taro\\AppData\\Local\\Temp\\temp12_写真 ツール.ZIP\\KorvaneResize", true},
+      {u"c:\\users\\TARO\\appdata\\local\\temp\\Rar$EXa1234.5678", true},
+      {u"C:\\Users\\taro\\AppData\\Local\\Temp/7zO8A1B2C3D", true},
+      {u"C:\\Users\\taro\\AppData\\Local\\Temp", false},
+      {u"C:\\Users\\taro\\AppData\\Local\\Temp\\Korvane", false},
+      {u"C:\\Users\\taro\\AppData\\Local\\Temp\\Temp_x.zip", false},    // no number
+      {u"C:\\Users\\taro\\AppData\\Local\\Temp\\Temp1_x.zipper", false},
+      {u"C:\\Users\\taro\\AppData\\Local\\Temporary\\Temp1_x.zip", false},  // not below Temp
+      {u"D:\\Tools\\Temp1_x.zip", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::IsArchiveTemporaryFolder(c.folder, temp), c.archive) << Utf16ToUtf8(c.folder);
+  EXPECT_FALSE(platform::IsArchiveTemporaryFolder(u"C:\\Temp1_x.zip", u""));
 }
 
 }  // namespace

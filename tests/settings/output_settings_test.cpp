@@ -48,7 +48,7 @@ TEST(OutputSettings, ResetKeepsColoursOutlineShadowAndView) {
   EXPECT_FALSE(s.vignetteOn);
   EXPECT_EQ(s.vignetteShape, 0);
   EXPECT_EQ(s.vignetteThickness, 1);
-  EXPECT_EQ(s.quality, 0);
+  EXPECT_EQ(s.quality, 1);  // 90
   EXPECT_EQ(s.specialEffect, 0);
   EXPECT_EQ(s.monoColor, 0x123456u);
   EXPECT_EQ(s.vignetteRgb, 0x00AA00u);

@@ -111,7 +111,7 @@ TEST_F(DialogsTest, OptionListsShowTheSettingsAndEditThemInPlace) {
         {IDC_OPT_COLOR_MODE, 17, 0, nullptr, nullptr}, {IDC_OPT_ROTATION, 6, 0, nullptr, nullptr},
         {IDC_OPT_BLUR, 6, 0, nullptr, nullptr},      {IDC_OPT_VIGNETTE_COLOR, 4, 0, L"なし", L"カスタム"},
         {IDC_OPT_VIGNETTE_SHAPE, 3, 0, nullptr, nullptr}, {IDC_OPT_VIGNETTE_THICKNESS, 3, 1, nullptr, nullptr},
-        {IDC_OPT_QUALITY, 10, 0, L"100", L"10"},     {IDC_OPT_SPECIAL_EFFECT, 2, 0, nullptr, nullptr},
+        {IDC_OPT_QUALITY, 10, 1, L"100", L"10"},  // the reset 90     {IDC_OPT_SPECIAL_EFFECT, 2, 0, nullptr, nullptr},
     };
     for (const Filled& f : filled) {
       EXPECT_EQ(SendDlgItemMessageW(d, f.list, CB_GETCOUNT, 0, 0), f.count) << f.list;
@@ -213,6 +213,73 @@ TEST_F(DialogsTest, OptionColoursComeFromTheListsAndThePlaceholders) {
             PickColour(0x00123456)});
   EXPECT_EQ(vignetteStart, 0xFFFFFFu);
   EXPECT_TRUE(Checked(IDM_VIGNETTE_CUSTOM));
+  EXPECT_TRUE(Checked(IDM_COLOR_MONO));
+}
+
+// The keyboard, as a user drives the lists: arrows on a closed list pass
+// "モノカラー" and "他の色" without opening a picker, and Enter there opens
+// it; on an open list the picker ("輪郭と影") waits for the list to close on
+// its item, and an open list left with Esc opens nothing.
+TEST_F(DialogsTest, ArrowKeysPassThePickerItemsAndEnterOpensThem) {
+  ASSERT_NE(Open(), nullptr);
+  OutputSettings& s = appState.currentSettings;
+  s.colorMode = kColorMono - 1;
+  s.monoColor = 0x00445566;
+  s.vignetteOn = 1;
+  s.vignetteRgb = 0x000000;  // "黒"
+  HWND options = nullptr;
+  int outlineDialogs = 0;
+  const auto key = [](HWND control, WPARAM k) { SendMessageW(control, WM_KEYDOWN, k, 0); };
+  OpenWith(IDM_OPTIONS_DIALOG,
+           {[&](HWND d) {
+              options = d;
+              // The vignette list: down onto "他の色" and back, no picker.
+              HWND vignette = GetDlgItem(d, IDC_OPT_VIGNETTE_COLOR);
+              SetFocus(vignette);
+              key(vignette, VK_DOWN);
+              EXPECT_EQ(Selected(d, IDC_OPT_VIGNETTE_COLOR), kVignetteCustom);
+              key(vignette, VK_UP);
+              EXPECT_EQ(Selected(d, IDC_OPT_VIGNETTE_COLOR), kVignetteBlack);
+              EXPECT_EQ(s.vignetteRgb, 0x000000u);
+              // The effect list, open: the arrow onto "輪郭と影" opens nothing,
+              // Esc neither; Enter closes the list on it and opens the dialog.
+              HWND effect = GetDlgItem(d, IDC_OPT_SPECIAL_EFFECT);
+              SetFocus(effect);
+              SendMessageW(effect, CB_SHOWDROPDOWN, TRUE, 0);
+              key(effect, VK_DOWN);
+              EXPECT_EQ(outlineDialogs, 0);
+              key(effect, VK_ESCAPE);
+              EXPECT_EQ(outlineDialogs, 0);
+              SendMessageW(effect, CB_SHOWDROPDOWN, TRUE, 0);
+              if (Selected(d, IDC_OPT_SPECIAL_EFFECT) != kEffectOutlineShadow) key(effect, VK_DOWN);
+              EXPECT_EQ(outlineDialogs, 0);
+              key(effect, VK_RETURN);
+              EXPECT_EQ(outlineDialogs, 1);
+              // The colour-mode list, closed: down past "モノカラー" and back.
+              HWND mode = GetDlgItem(d, IDC_OPT_COLOR_MODE);
+              SetFocus(mode);
+              key(mode, VK_DOWN);
+              key(mode, VK_DOWN);
+              EXPECT_EQ(s.colorMode, kColorMono + 1);
+              key(mode, VK_UP);
+              EXPECT_EQ(s.colorMode, kColorMono);
+              EXPECT_EQ(s.monoColor, 0x00445566u);  // no picker yet
+              // Enter, through the dialog's own keyboard handling: the picker.
+              PostMessageW(mode, WM_KEYDOWN, VK_RETURN, 0);
+            },
+            [&](HWND outline) {
+              EXPECT_NE(GetDlgItem(outline, IDC_OS_OUTLINE_LEVEL), nullptr);
+              ++outlineDialogs;
+              Press(outline, IDCANCEL);
+            },
+            [&](HWND picker) {
+              PickColour(0x00204080)(picker);
+              PostMessageW(options, WM_COMMAND, IDOK, 0);  // OK now closes the dialog
+            }});
+  EXPECT_EQ(outlineDialogs, 1);
+  EXPECT_EQ(s.colorMode, kColorMono);
+  EXPECT_EQ(s.monoColor, 0x00204080u);
+  EXPECT_EQ(s.specialEffect, kEffectOutlineShadow);
   EXPECT_TRUE(Checked(IDM_COLOR_MONO));
 }
 

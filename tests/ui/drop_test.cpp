@@ -94,6 +94,37 @@ TEST_F(DropTest, ADropBecomesOneBatchWithReportAndHistory) {
   EXPECT_EQ(ProcessingDialogWindow(), nullptr);
 }
 
+// The most natural first drop, a folder of folders: its photos come out in
+// the same folders, listed by their paths, same names apart; a junction
+// back up (where the system makes one) is not followed.
+TEST_F(DropTest, ADroppedFolderConvertsItsPhotosIntoTheSameFolders) {
+  ASSERT_NE(Open(), nullptr);
+  const std::u16string trip = scratch_.MakeSubfolder(u"src\\旅行2024");
+  scratch_.MakeSubfolder(u"src\\旅行2024\\day1");
+  scratch_.MakeSubfolder(u"src\\旅行2024\\day2");
+  for (const char16_t* name : {u"IMG_0001.jpg", u"day1\\IMG_0001.jpg", u"day2\\IMG_0002.JPG"}) {
+    FixtureOptions o;
+    ASSERT_TRUE(WriteBytes(trip + u"\\" + name, MakeJpeg(o)));
+  }
+  ASSERT_TRUE(WriteBytes(trip + u"\\day1\\IMG_0001.xmp", {'x'}));
+  std::error_code ignored;
+  fs::create_directory_symlink(fs::path(trip), fs::path(trip + u"\\day2\\loop"), ignored);
+  Drop({trip});
+  WaitForRunningBatch();
+  const auto folders = OutputFolders(folder());
+  ASSERT_EQ(folders.size(), 1u);
+  for (const char16_t* name : {u"旅行2024/IMG_0001.jpg", u"旅行2024/day1/IMG_0001.jpg", u"旅行2024/day2/IMG_0002.JPG"})
+    EXPECT_TRUE(fs::exists(folders[0] / name));
+  const std::u16string report = ReadUtf16File((folders[0] / u"出力結果.txt").u16string());
+  EXPECT_NE(report.find(u"   ファイル数:3\r\n"), std::u16string::npos);
+  EXPECT_NE(report.find(u"\r\n旅行2024\\IMG_0001.jpg\r\n\t64 x 48 -> 32 x 24\r\n\r\n"
+                        u"旅行2024\\day1\\IMG_0001.jpg\r\n\t64 x 48 -> 32 x 24\r\n\r\n"
+                        u"旅行2024\\day2\\IMG_0002.JPG\r\n\t64 x 48 -> 32 x 24\r\n\r\n"),
+            std::u16string::npos);
+  EXPECT_EQ(report.find(u"xmp"), std::u16string::npos);
+  EXPECT_NE(ReadUtf16File(HistoryFilePath(folder())).find(u"画像数 3/3"), std::u16string::npos);
+}
+
 // What the processing dialog showed when it was cancelled.
 struct DialogView {
   std::wstring index, total, file, summary, title;
@@ -147,6 +178,16 @@ TEST_F(DropTest, CancelClosesTheDialogAndTheReportSaysSo) {
   for (bool esc : {false, true}) {
     ASSERT_NE(Open(), nullptr);
     DropAndCancel(u'p', esc);
+    // Esc pressed twice: the second, right after the dialog closed, reaches
+    // the main window and leaves it open.
+    const DWORD closedAt = GetTickCount();
+    if (esc) {
+      Key(VK_ESCAPE);
+      const bool soon = GetTickCount() - closedAt < 900;  // a slow machine proves nothing
+      if (soon) {
+        EXPECT_TRUE(IsWindow(window_));
+      }
+    }
     EXPECT_NE(cancelTarget, nullptr);
     EXPECT_FALSE(IsWindow(cancelTarget));  // closed while the worker finishes
     ASSERT_FALSE(seen.index.empty());
@@ -154,7 +195,7 @@ TEST_F(DropTest, CancelClosesTheDialogAndTheReportSaysSo) {
     EXPECT_LT(std::stoi(seen.index), dropped_);  // the last entry cannot be cancelled
     EXPECT_EQ(seen.total, L"/" + std::to_wstring(dropped_));
     EXPECT_EQ(seen.file.rfind(L"p", 0), 0u);  // the worker writes the name right after the index
-    EXPECT_EQ(seen.summary.rfind(L"1/1\n100\n", 0), 0u) << seen.summary.size();
+    EXPECT_EQ(seen.summary.rfind(L"1/1\n90\n", 0), 0u) << seen.summary.size();  // the reset quality
     EXPECT_TRUE(std::regex_match(seen.title, std::wregex(L"Processing\\.{0,10}")));
     WaitForRunningBatch();
     const auto folders = OutputFolders(folder());
@@ -165,6 +206,11 @@ TEST_F(DropTest, CancelClosesTheDialogAndTheReportSaysSo) {
     const std::string shown = ShownPhoto('p'), last = "p" + std::to_string(dropped_ - 1) + ".jpg";
     EXPECT_NE(report.find(std::u16string(shown.begin(), shown.end())), std::u16string::npos);
     EXPECT_EQ(report.find(std::u16string(last.begin(), last.end())), std::u16string::npos);
+    if (esc) {  // a later Esc ends the program as ever
+      while (GetTickCount() - closedAt < 1100) Sleep(50);
+      Key(VK_ESCAPE);
+      EXPECT_FALSE(IsWindow(window_));
+    }
     Close();
     fs::remove_all(folders[0]);
   }
@@ -239,6 +285,7 @@ std::u16string diskFullFolder;
 TEST_F(DropTest, ABatchStoppedByAFullDiskTellsItsLauncherOnce) {
   const ScopedClock ticking(TickingClock);
   ASSERT_NE(Open(), nullptr);
+  appState.currentSettings.quality = 0;  // 100: the big photo's output passes the limit
   BatchLaunch launch = BatchLaunchFrom(window_);
   launch.historyNotWritten = [] {};
   launch.diskFull = [](const std::u16string& outputFolder) {

@@ -99,8 +99,10 @@ void Click(HWND d, int id) { SendDlgItemMessageW(d, id, BM_CLICK, 0, 0); }
 bool IsChecked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
 
 void Choose(HWND d, int list, int index) {
+  const LPARAM box = reinterpret_cast<LPARAM>(GetDlgItem(d, list));
+  SendMessageW(d, WM_COMMAND, MAKEWPARAM(list, CBN_DROPDOWN), box);
   SendDlgItemMessageW(d, list, CB_SETCURSEL, index, 0);
-  SendMessageW(d, WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, list)));
+  for (const WORD code : {CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}) SendMessageW(d, WM_COMMAND, MAKEWPARAM(list, code), box);
 }
 
 int Selected(HWND d, int list) { return static_cast<int>(SendDlgItemMessageW(d, list, CB_GETCURSEL, 0, 0)); }

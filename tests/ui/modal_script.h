@@ -56,6 +56,7 @@ void Press(HWND d, int id);
 // A real click: the button toggles itself, then notifies.
 void Click(HWND d, int id);
 bool IsChecked(HWND d, int id);
+// A choice with the mouse: the list opened, the item taken, the list closed on it.
 void Choose(HWND d, int list, int index);
 int Selected(HWND d, int list);
 std::wstring ItemText(HWND d, int list, int index);

@@ -1,6 +1,7 @@
 // The real program started as its own process: a first batch from the
 // command line, and the single-instance rule.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,88 @@ TEST_F(ProgramTest, AHistoryFileThatCannotBeWrittenIsSaidOncePerRun) {
   EXPECT_EQ(p.Wait(20000), 0u);
   EXPECT_EQ(ReadBytes(history), before);
   SetFileAttributesW(Wide(history).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A dialog of the started program (a message box), once it shows (or null).
+HWND WaitForProgramDialog(const Process& p, DWORD ms) {
+  for (DWORD waited = 0; waited < ms; waited += 50) {
+    for (HWND w = FindWindowW(L"#32770", nullptr); w != nullptr; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == p.info.dwProcessId && IsWindowVisible(w)) return w;  // its texts are set by then
+    }
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+// Started from a shortcut whose working folder is elsewhere, without
+// arguments: the history file (its view letter, written at start) goes
+// beside the program, nothing into the working folder.
+TEST_F(ProgramTest, TheWorkingFolderDoesNotMatter) {
+  ScratchFolder elsewhere;
+  Process p;
+  Start(p, L"\"" + exe_ + L"\"", Wide(elsewhere.path()));
+  ASSERT_TRUE(p.ok);
+  HWND window = WaitForWindow(20000);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(WaitForProgramDialog(p, 500), nullptr);  // nothing to say
+  for (int i = 0; i < 100 && !fs::exists(fs::path(HistoryFilePath(scratch_.path()))); ++i) Sleep(50);
+  EXPECT_TRUE(fs::exists(fs::path(HistoryFilePath(scratch_.path()))));
+  EXPECT_TRUE(fs::is_empty(fs::path(elsewhere.path())));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.Wait(20000), 0u);
+}
+
+// A program folder that takes no file (here a folder holds the name the
+// probe would write), or a copy run from inside a zip: the start says so,
+// naming the folder, and the first batch and the history file go to
+// Pictures' "Korvaneリサイズ" instead.
+TEST_F(ProgramTest, AProgramFolderThatTakesNoFileGivesWayToPictures) {
+  wchar_t pictures[MAX_PATH] = {};
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, 0, pictures)));
+  const std::u16string fallback = U16(std::wstring(pictures)) + u"\\Korvaneリサイズ";
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  wchar_t longTemp[MAX_PATH + 1] = {};
+  if (GetLongPathNameW(temp, longTemp, MAX_PATH + 1) == 0) wcscpy(longTemp, temp);
+  const fs::path zipCopy = fs::path(longTemp) / L"Temp1_KorvaneResize-test.zip";
+  fs::remove_all(zipCopy);
+  fs::create_directories(zipCopy / L"KorvaneResize");
+  fs::copy_file(fs::path(KORVANE_APP_EXE), zipCopy / L"KorvaneResize" / L"KorvaneResize.exe");
+  fs::create_directory(fs::path(scratch_.path()) / L"~korvane-write-test.tmp");
+
+  struct Case {
+    std::wstring exe;
+    const wchar_t* says;
+  };
+  const Case cases[] = {{exe_, L"書き込めません"},
+                        {(zipCopy / L"KorvaneResize" / L"KorvaneResize.exe").wstring(), L"展開"}};
+  for (const Case& c : cases) {
+    fs::remove_all(fs::path(fallback));
+    Process p;
+    Start(p, L"\"" + c.exe + L"\" \"" + Wide(src_) + L"\\a.jpg\"", Wide(scratch_.path()));
+    ASSERT_TRUE(p.ok);
+    HWND box = WaitForProgramDialog(p, 20000);
+    ASSERT_NE(box, nullptr);
+    const std::wstring text = StaticTexts(box);
+    EXPECT_NE(text.find(c.says), std::wstring::npos) << Utf16ToUtf8(U16(text));
+    EXPECT_NE(text.find(fs::path(c.exe).parent_path().wstring()), std::wstring::npos);
+    EXPECT_NE(text.find(Wide(fallback)), std::wstring::npos);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    HWND window = WaitForWindow(20000);
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 200 && ReadUtf16File(HistoryFilePath(fallback)).find(u"1/1") == std::u16string::npos; ++i)
+      Sleep(50);
+    EXPECT_NE(ReadUtf16File(HistoryFilePath(fallback)).find(u"画像数 1/1"), std::u16string::npos);
+    EXPECT_FALSE(fs::exists(fs::path(HistoryFilePath(scratch_.path()))));
+    EXPECT_FALSE(fs::exists(zipCopy / L"KorvaneResize" / L"履歴.txt"));
+    EXPECT_EQ(OutputFolderCount(), 0);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.Wait(20000), 0u);
+  }
+  fs::remove_all(fs::path(fallback));
+  fs::remove_all(zipCopy);
 }
 
 // A copy started while the first is only finishing (its window gone, the

@@ -45,6 +45,7 @@ void MainWindowTest::TearDown() {
 
 HWND MainWindowTest::Open(const std::wstring& args) {
   appState.commandArgs = args;
+  appState.appFolder = Wide(scratch_.path());  // as the entry would choose for a program file there
   window_ = CreateMainWindow(SW_SHOW);
   Pump();
   return window_;

@@ -1,6 +1,6 @@
 // Creates the real main window in-process, as the entry does, with the
-// working directory (the program folder of an argument-less start) moved to
-// a scratch folder, and destroys it again afterwards.
+// program folder (and the working directory) a scratch folder, and destroys
+// it again afterwards.
 #pragma once
 
 #include <windows.h>
