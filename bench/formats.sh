@@ -19,7 +19,9 @@
 # threads on every core. The ratio is taken against each.
 #
 # The machine's load is printed before and after (uptime): on a shared
-# machine only the ratios of one run mean anything, and only roughly.
+# machine only the ratios of one run mean anything, and only roughly; the
+# ratios by processor time (user + system, every process of the command)
+# say what each costs whatever else runs.
 # Needs: heif-enc, ImageMagick's convert, python3, time, libvips-tools.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -85,11 +87,11 @@ measure() {
 }
 
 echo "load before: $(uptime)"
-declare -A wall rss
+declare -A wall rss cpu
 for ((r = 0; r <= RUNS; r++)); do   # round 0 warms the caches and is not counted
   for k in "${order[@]}"; do
-    read -r ms kib _ < <(measure "${cmd[$k]}")
-    if ((r > 0)); then wall[$k]+="$ms "; rss[$k]+="$kib "; fi
+    read -r ms kib pms < <(measure "${cmd[$k]}")
+    if ((r > 0)); then wall[$k]+="$ms "; rss[$k]+="$kib "; cpu[$k]+="$pms "; fi
     # Every command must have made every file, ours at the size asked of the peer.
     dir=$T/v; [[ $k == *ours* ]] && dir=$T/o
     made=$(find "$dir" -name '*.jpg' | wc -l)
@@ -104,19 +106,21 @@ done
 echo "load after:  $(uptime)"
 
 m() { tr ' ' '\n' <<<"${wall[$1]}" | grep . | med; }
+c() { tr ' ' '\n' <<<"${cpu[$1]}" | grep . | med; }
 echo
 echo "8 files a format, 1/2, q$Q, $CORES cores, median of $RUNS, interleaved"
-printf '%-34s %9s %12s\n' command 'wall ms' 'peak RSS MiB'
+printf '%-34s %9s %9s %12s\n' command 'wall ms' 'cpu ms' 'peak RSS MiB'
 for k in "${order[@]}"; do
   peak=$(tr ' ' '\n' <<<"${rss[$k]}" | grep . | sort -n | tail -n 1)
-  printf '%-34s %9.0f %12.1f\n' "$k" "$(m "$k")" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
+  printf '%-34s %9.0f %9.0f %12.1f\n' "$k" "$(m "$k")" "$(c "$k")" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
 done
 echo
 for fmt in heic png; do
   ours=$(m "$fmt ours --jobs $JOBS")
   for peer in "xargs -P $CORES" "one process"; do
     [[ $peer == one* ]] && key="$fmt vipsthumbnail, one process" || key="$fmt vipsthumbnail $peer"
-    awk -v f="$fmt" -v p="$peer" -v a="$ours" -v b="$(m "$key")" 'BEGIN {
-      printf "%-4s ours / vipsthumbnail (%s): %.2f (target <= 0.8) %s\n", f, p, a / b, a / b <= 0.8 ? "OK" : "MISSED" }'
+    awk -v f="$fmt" -v p="$peer" -v a="$ours" -v b="$(m "$key")" -v x="$(c "$fmt ours --jobs $JOBS")" -v y="$(c "$key")" 'BEGIN {
+      printf "%-4s ours / vipsthumbnail (%s): %.2f (target <= 0.8) %s; by processor time %.2f\n", f, p, a / b,
+             a / b <= 0.8 ? "OK" : "MISSED", x / y }'
   done
 done

@@ -170,7 +170,7 @@ void RegisterPair(const char* ours, void (*oursFn)(benchmark::State&), const cha
   for (int scale : scales)
     for (int repetition = 0; repetition < kRepetitions; ++repetition)
       for (auto* b : {benchmark::RegisterBenchmark(ours, oursFn), benchmark::RegisterBenchmark(limit, limitFn)})
-        b->Arg(scale)->Unit(benchmark::kMillisecond);
+        b->Arg(scale)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 }
 
 void RegisterPairs() {
@@ -198,16 +198,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration)
+      if (r.run_type == Run::RT_Iteration) {
         times[r.run_name.function_name][r.run_name.args].push_back(r.GetAdjustedRealTime());
+        cpuTimes[r.run_name.function_name][r.run_name.args].push_back(r.GetAdjustedCPUTime());
+      }
   }
-  double Median(const std::string& name, const std::string& args) {
-    std::vector<double> v = times[name][args];
+  // By wall clock, or by the processor time of the whole process (libheif
+  // decodes on a thread of its own).
+  double Median(const std::string& name, const std::string& args, bool cpu = false) {
+    std::vector<double> v = (cpu ? cpuTimes : times)[name][args];
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   }
-  std::map<std::string, std::map<std::string, std::vector<double>>> times;
+  std::map<std::string, std::map<std::string, std::vector<double>>> times, cpuTimes;
 };
 
 // Peak memory of one 1/1 conversion of `source` with a quarter turn, in a
@@ -291,9 +295,11 @@ int main(int argc, char** argv) {
   for (const auto& [name, file] : {std::pair<const char*, const std::string&>{"Heic", heic}, {"Png", png}}) {
     const double ours = reporter.Median(std::string("BM_Process") + name, "1");
     const double limit = reporter.Median(std::string("BM_Limit") + name, "1");
+    const double cpu = reporter.Median(std::string("BM_Process") + name, "1", true) /
+                       reporter.Median(std::string("BM_Limit") + name, "1", true);
     if (limit > 0)
-      std::printf("%s at 1/1 against the library's decode and the encode:\n%-8s %12.1f %12.1f %8.3f %s\n", file.c_str(),
-                  "1/1", ours, limit, ours / limit, ours / limit <= 1.05 ? "OK" : "MISSED");
+      std::printf("%s at 1/1 against the library's decode and the encode:\n%-8s %12.1f %12.1f %8.3f %s; by processor time %.3f\n",
+                  file.c_str(), "1/1", ours, limit, ours / limit, ours / limit <= 1.05 ? "OK" : "MISSED", cpu);
   }
   std::printf("\n");
   std::printf("%s", memory.c_str());
