@@ -24,7 +24,7 @@
 # say what each costs whatever else runs.
 # Needs: heif-enc, ImageMagick's convert, python3, time, libvips-tools.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 . bench/common.sh
 ROOT=$(pwd)
 RUNS=${1:-5}
@@ -43,18 +43,19 @@ CLI=$ROOT/build/native-release/cli/korvane-resize
 mapfile -t SAMPLES < <(find "$ROOT/samples" -maxdepth 1 -name '*.jpg' | sort)
 GRAVITY=(center west east north south northwest southeast center)
 make_inputs() {
-  local i src flop tiles
+  local i src tiles flop
   mkdir -p "$IN/heic" "$IN/png"
   for ((i = 0; i < 8; i++)); do
     src=${SAMPLES[i % ${#SAMPLES[@]}]}
-    flop=$( ((i % 2)) && echo -flop)
+    flop=()
+    ((i % 2)) && flop=(-flop)
     [ -f "$IN/png/photo_$i.png" ] ||
-      convert "$src" -strip -type TrueColor $flop -resize 2560x1920^ -gravity "${GRAVITY[i]}" -extent 2560x1920 \
+      convert "$src" -strip -type TrueColor "${flop[@]}" -resize 2560x1920^ -gravity "${GRAVITY[i]}" -extent 2560x1920 \
         "$IN/png/photo_$i.png" || return 1
     [ -f "$IN/heic/photo_$i.heic" ] && continue
     tiles=$(mktemp -d)
     # 4032 x 3024 padded to 8 x 6 whole tiles; the grid crops the padding.
-    convert "$src" -strip -type TrueColor $flop -resize 4032x3024^ -gravity "${GRAVITY[i]}" -extent 4032x3024 \
+    convert "$src" -strip -type TrueColor "${flop[@]}" -resize 4032x3024^ -gravity "${GRAVITY[i]}" -extent 4032x3024 \
       -background black -gravity northwest -extent 4096x3072 -crop 512x512 +repage \
       -define png:compression-level=1 "$tiles/t_%02d.png" &&
       heif-enc -q 50 "$tiles"/t_*.png -o "$tiles/tiles.heic" >/dev/null &&
