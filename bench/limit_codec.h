@@ -38,21 +38,28 @@ inline void StartDecoder(jpeg_decompress_struct& d, jpeg_error_mgr& err, const s
   jpeg_start_decompress(&d);
 }
 
-// jpeg_start_compress done for a width x height picture in the decoder's
-// colour space; the output lands in *out (freed with free()).
-inline void StartEncoder(jpeg_compress_struct& c, jpeg_error_mgr& err, const jpeg_decompress_struct& d,
-                         JDIMENSION width, JDIMENSION height, int quality, unsigned char** out,
+// jpeg_start_compress done for a width x height picture of `components`
+// samples a pixel in `space`; the output lands in *out (freed with free()).
+inline void StartEncoder(jpeg_compress_struct& c, jpeg_error_mgr& err, JDIMENSION width, JDIMENSION height,
+                         int components, J_COLOR_SPACE space, int quality, unsigned char** out,
                          unsigned long* outSize) {
   c.err = jpeg_std_error(&err);
   jpeg_create_compress(&c);
   jpeg_mem_dest(&c, out, outSize);
   c.image_width = width;
   c.image_height = height;
-  c.input_components = d.output_components;
-  c.in_color_space = d.out_color_space;
+  c.input_components = components;
+  c.in_color_space = space;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
   jpeg_start_compress(&c, TRUE);
+}
+
+// The same in the decoder's colour space.
+inline void StartEncoder(jpeg_compress_struct& c, jpeg_error_mgr& err, const jpeg_decompress_struct& d,
+                         JDIMENSION width, JDIMENSION height, int quality, unsigned char** out,
+                         unsigned long* outSize) {
+  StartEncoder(c, err, width, height, d.output_components, d.out_color_space, quality, out, outSize);
 }
 
 }  // namespace korvane::bench

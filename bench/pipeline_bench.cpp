@@ -5,9 +5,11 @@
 // conversion with a quarter turn, measured in a child process. The same photo
 // stored sideways (EXIF orientation 6) runs at 1/1 and 1/2 against a limit
 // that decodes, turns the rows plainly and encodes, and has its own memory
-// figure with the user's quarter turn on top.
+// figure with the user's quarter turn on top. With --heic=FILE and --png=FILE,
+// those convert at 1/1 too, against the library's own decode into RGB rows
+// and the same encode.
 //
-// Run: bash bench/run.sh   (or build/native-release/bench/pipeline_bench [PHOTO])
+// Run: bash bench/run.sh   (or build/native-release/bench/pipeline_bench [--heic=F] [--png=F] [PHOTO])
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <spawn.h>
@@ -26,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/format_limit.h"
 #include "bench/limit_codec.h"
 #include "pipeline/converter.h"
 #include "platform/text.h"
@@ -40,6 +43,7 @@ namespace fs = std::filesystem;
 std::string photo = KORVANE_SAMPLES_DIR "/Kleiber_by_Lukas_Baubkus.jpg";
 fs::path outDir;
 std::string sideways;  // the photo with an EXIF block saying "turn clockwise" (orientation 6)
+std::string heic, png;  // other formats' pictures, when given
 
 // An "Exif\0\0" APP1 segment whose IFD0 holds orientation 6, put right
 // after the start marker.
@@ -83,6 +87,8 @@ void ConvertPhoto(benchmark::State& state, const std::string& source) {
 
 void BM_ProcessImage(benchmark::State& state) { ConvertPhoto(state, photo); }
 void BM_ProcessImageSideways(benchmark::State& state) { ConvertPhoto(state, sideways); }
+void BM_ProcessHeic(benchmark::State& state) { ConvertPhoto(state, heic); }
+void BM_ProcessPng(benchmark::State& state) { ConvertPhoto(state, png); }
 
 // A plain quarter turn clockwise into a second buffer: the bottom-left
 // corner becomes the top-left.
@@ -143,6 +149,18 @@ void Limit(benchmark::State& state, const std::string& source, bool turn) {
 void BM_Limit(benchmark::State& state) { Limit(state, photo, false); }
 void BM_LimitSideways(benchmark::State& state) { Limit(state, sideways, true); }
 
+// Another format's limit at 1/1: the library's decode, the same encode.
+void FormatLimit(benchmark::State& state, bool (*limit)(const std::string&, int, const std::string&),
+                 const std::string& source) {
+  const std::string out = (outDir / "limit.jpg").string();
+  for (auto _ : state) {
+    if (!limit(source, 100, out)) state.SkipWithError(("the library refuses " + source).c_str());
+    RemoveOutputs(state);
+  }
+}
+void BM_LimitHeic(benchmark::State& state) { FormatLimit(state, bench::HeifLimit, heic); }
+void BM_LimitPng(benchmark::State& state) { FormatLimit(state, bench::PngLimit, png); }
+
 // Ours and the limit alternate repetition by repetition (each repetition is
 // its own registration), so that drift hits both alike.
 constexpr int kRepetitions = 9;
@@ -152,12 +170,25 @@ void RegisterPair(const char* ours, void (*oursFn)(benchmark::State&), const cha
   for (int scale : scales)
     for (int repetition = 0; repetition < kRepetitions; ++repetition)
       for (auto* b : {benchmark::RegisterBenchmark(ours, oursFn), benchmark::RegisterBenchmark(limit, limitFn)})
-        b->Arg(scale)->Unit(benchmark::kMillisecond);
+        b->Arg(scale)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 }
 
 void RegisterPairs() {
   RegisterPair("BM_ProcessImage", BM_ProcessImage, "BM_Limit", BM_Limit, {1, 2, 8});
   RegisterPair("BM_ProcessImageSideways", BM_ProcessImageSideways, "BM_LimitSideways", BM_LimitSideways, {1, 2});
+  if (!heic.empty()) RegisterPair("BM_ProcessHeic", BM_ProcessHeic, "BM_LimitHeic", BM_LimitHeic, {1});
+  if (!png.empty()) RegisterPair("BM_ProcessPng", BM_ProcessPng, "BM_LimitPng", BM_LimitPng, {1});
+}
+
+// Takes --heic=FILE and --png=FILE out of the arguments.
+void TakeFormatArguments(int* argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strncmp(argv[i], "--heic=", 7) == 0) heic = argv[i] + 7;
+    else if (std::strncmp(argv[i], "--png=", 6) == 0) png = argv[i] + 6;
+    else argv[kept++] = argv[i];
+  }
+  *argc = kept;
 }
 
 // Collects every repetition so that the medians' ratios can be printed after
@@ -167,16 +198,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration)
+      if (r.run_type == Run::RT_Iteration) {
         times[r.run_name.function_name][r.run_name.args].push_back(r.GetAdjustedRealTime());
+        cpuTimes[r.run_name.function_name][r.run_name.args].push_back(r.GetAdjustedCPUTime());
+      }
   }
-  double Median(const std::string& name, const std::string& args) {
-    std::vector<double> v = times[name][args];
+  // By wall clock, or by the processor time of the whole process (libheif
+  // decodes on a thread of its own).
+  double Median(const std::string& name, const std::string& args, bool cpu = false) {
+    std::vector<double> v = (cpu ? cpuTimes : times)[name][args];
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   }
-  std::map<std::string, std::map<std::string, std::vector<double>>> times;
+  std::map<std::string, std::map<std::string, std::vector<double>>> times, cpuTimes;
 };
 
 // Peak memory of one 1/1 conversion of `source` with a quarter turn, in a
@@ -231,6 +266,7 @@ int main(int argc, char** argv) {
     outDir = argv[3];
     return MemoryChild(argv[2]);
   }
+  TakeFormatArguments(&argc, argv);
   RegisterPairs();
   benchmark::Initialize(&argc, argv);
   if (argc > 1) photo = argv[1];
@@ -255,6 +291,15 @@ int main(int argc, char** argv) {
     const double limit = reporter.Median("BM_LimitSideways", scale);
     if (limit > 0)
       std::printf("1/%-6s %12.1f %12.1f %8.3f %s\n", scale, ours, limit, ours / limit, ours / limit <= 1.05 ? "OK" : "MISSED");
+  }
+  for (const auto& [name, file] : {std::pair<const char*, const std::string&>{"Heic", heic}, {"Png", png}}) {
+    const double ours = reporter.Median(std::string("BM_Process") + name, "1");
+    const double limit = reporter.Median(std::string("BM_Limit") + name, "1");
+    const double cpu = reporter.Median(std::string("BM_Process") + name, "1", true) /
+                       reporter.Median(std::string("BM_Limit") + name, "1", true);
+    if (limit > 0)
+      std::printf("%s at 1/1 against the library's decode and the encode:\n%-8s %12.1f %12.1f %8.3f %s; by processor time %.3f\n",
+                  file.c_str(), "1/1", ours, limit, ours / limit, ours / limit <= 1.05 ? "OK" : "MISSED", cpu);
   }
   std::printf("\n");
   std::printf("%s", memory.c_str());

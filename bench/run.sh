@@ -73,7 +73,12 @@ PHOTO=${1:-samples/Kleiber_by_Lukas_Baubkus.jpg}
 PEERS=${PEERS:-$(pwd)/../shared/bench/peers.sh}
 build_native
 echo "=== converter vs in-process limit"
-./build/native-release/bench/pipeline_bench --benchmark_color=false "$PHOTO"
+# A HEIC and a PNG of bench/formats.sh's inputs convert too, once it has made them.
+formats=()
+for f in build/bench-formats/heic/photo_0.heic build/bench-formats/png/photo_0.png; do
+  [ -f "$f" ] && formats+=("--${f##*.}=$f")
+done
+./build/native-release/bench/pipeline_bench --benchmark_color=false "${formats[@]}" "$PHOTO"
 echo "=== effects on the 20-megapixel photo, as fractions of its decode in the same run"
 effects_native | python3 bench/effects_table.py
 for b in build/native-release/bench/*_bench; do
