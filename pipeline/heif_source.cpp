@@ -21,8 +21,13 @@ namespace {
 // pixel is decoded.
 constexpr std::uint64_t kLongestSide = 65500;
 
+// The library's message as one line: some of its texts end in a line break.
 std::string MessageOf(const heif_error& err) {
-  return err.message != nullptr && err.message[0] != '\0' ? err.message : "Unreadable HEIF file";
+  std::string text = err.message != nullptr ? err.message : "";
+  for (char& ch : text)
+    if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text.empty() ? "Unreadable HEIF file" : text;
 }
 
 std::uint32_t BigEndian32(const std::uint8_t* p) {
