@@ -328,6 +328,29 @@ TEST(PictureSources, AHeifsProfileAndDateReachTheOutputAsStated) {
   }
 }
 
+// A single HEIF's tiles may spread over the processors the batch leaves
+// idle: the converter asks just before it decodes, and only for a picture
+// that can use them.
+TEST(PictureSources, TheConverterAsksHowManyThreadsJustBeforeAHeifDecodes) {
+  Folder folder;
+  int asked = 0;
+  Converter converter;
+  converter.SetDecodingThreads([&] { return static_cast<std::uint32_t>(++asked + 1); });
+  const Case grid = Heif("AVIF grid", "grid.avif");
+  const std::u16string source = folder.scratch.File(u"grid.avif");
+  ASSERT_TRUE(testing::WriteBytes(source, grid.file));
+  const ConversionResult& r = converter.Convert(source, folder.out, OutputSettings{});
+  EXPECT_TRUE(r.converted) << Utf16ToUtf8(r.line);
+  EXPECT_EQ(asked, 1);
+  OutputSettings full;
+  full.scale = 0;
+  EXPECT_TRUE(testing::ReadBytes(folder.out + u"/" + r.outputName) == Expected(grid, 2, QualityValue(full.quality)));
+  const std::u16string jpeg = folder.scratch.File(u"j.jpg");
+  ASSERT_TRUE(testing::WriteBytes(jpeg, testing::MakeJpeg({})));
+  EXPECT_TRUE(converter.Convert(jpeg, folder.out, OutputSettings{}, u"j2.jpg").converted);
+  EXPECT_EQ(asked, 1);
+}
+
 // The grey mode: colour averaged first, then made grey as a CMYK photo's
 // is, and the colour profile left out.
 TEST(PictureSources, TheGreyModeDropsTheColourProfile) {
