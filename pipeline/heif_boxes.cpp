@@ -71,7 +71,8 @@ struct Extent {
   std::uint64_t offset = 0, length = 0;  // the base offset included
 };
 
-// Calls `use` with every extent of the item locations (iloc), in order.
+// Calls `use` with every extent of the item locations (iloc), in order; an
+// item listed without any, with one at offset 0 of length 0.
 template <typename Use>
 void ForEachExtent(const std::uint8_t* data, std::size_t size, Use use) {
   Box iloc;
@@ -90,6 +91,7 @@ void ForEachExtent(const std::uint8_t* data, std::size_t size, Use use) {
     r.Number(2);  // data reference index
     const std::uint64_t base = r.Number(baseSize);
     const std::uint64_t extents = r.Number(2);
+    if (extents == 0 && !r.failed) use(static_cast<const Extent&>(e));  // no data: as one extent of none
     for (std::uint64_t n = 0; n < extents && !r.failed; ++n) {
       r.Number(indexSize);
       e.offset = r.Number(offsetSize);
