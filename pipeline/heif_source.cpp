@@ -157,7 +157,7 @@ HeifOpen HeifSource::Open(const std::uint8_t* data, std::size_t size, std::uint6
     return err.subcode == heif_suberror_Security_limit_exceeded ? HeifOpen::kTooLarge : HeifOpen::kFailed;
   }
   if (HeifHasEmptyExtent(data, size)) {
-    *error = "Damaged HEIF file: an item's data has no length";
+    *error = "Damaged HEIF file: an item's data is missing";
     return HeifOpen::kFailed;
   }
   const int width = heif_image_handle_get_width(handle);

@@ -281,10 +281,12 @@ TEST(HeifSource, HostileBytesFailWithTheLibrarysMessage) {
 }
 
 // An item that the locations list with no extent at all has no data, as
-// one whose extent has no length: it fails before the AV1 decoder is handed
-// nothing (which then keeps what it made for it).
-TEST(HeifSource, AnItemWithoutExtentsFailsBeforeDecoding) {
-  std::vector<std::uint8_t> file = Fixture("plain.avif");
+// one whose extent has no length, and locations with a base offset of 15
+// bytes cannot be read: each fails before the AV1 decoder is handed nothing
+// (which then keeps what it made for it).
+TEST(HeifSource, AnItemWithoutDataOrReadableLocationsFailsBeforeDecoding) {
+  const std::vector<std::uint8_t> plain = Fixture("plain.avif");
+  std::vector<std::uint8_t> file = plain;
   const auto find = [&](const char* type) {
     return static_cast<std::size_t>(std::search(file.begin(), file.end(), type, type + 4) - file.begin()) - 4;
   };
@@ -299,9 +301,13 @@ TEST(HeifSource, AnItemWithoutExtentsFailsBeforeDecoding) {
   file.erase(file.begin() + static_cast<std::ptrdiff_t>(body + 14), file.begin() + static_cast<std::ptrdiff_t>(body + 22));
   file[iloc + 3] -= 8;
   file[meta + 3] -= 8;
-  const Decoded d = OpenAndDecode(file);
-  EXPECT_NE(d.opened, HeifOpen::kOk);
-  EXPECT_NE(d.error, "");
+  std::vector<std::uint8_t> wideBase = plain;
+  wideBase[body + 5] = 0xFF;
+  for (const auto& hostile : {file, wideBase}) {
+    const Decoded d = OpenAndDecode(hostile);
+    EXPECT_NE(d.opened, HeifOpen::kOk);
+    EXPECT_NE(d.error, "");
+  }
 }
 
 }  // namespace
