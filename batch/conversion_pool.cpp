@@ -4,8 +4,23 @@
 
 namespace korvane {
 
+std::uint32_t DecodingThreads(std::uint32_t processors, std::uint32_t underWay) {
+  const std::uint32_t others = underWay > 0 ? underWay - 1 : 0;
+  return processors > others ? processors - others : 1;
+}
+
 ConversionPool::ConversionPool(std::uint32_t jobs, const OutputSettings& settings)
-    : jobs_(jobs == 0 ? 1 : jobs), settings_(settings) {}
+    : jobs_(jobs == 0 ? 1 : jobs), settings_(settings) {
+  LetDecodeOnIdleProcessors(ownConverter_);
+}
+
+void ConversionPool::LetDecodeOnIdleProcessors(Converter& converter) {
+  converter.SetDecodingThreads([this] {
+    const std::uint32_t processors = platform::LogicalProcessorCount();
+    std::lock_guard<std::mutex> hold(lock_);
+    return DecodingThreads(processors, underWay_);
+  });
+}
 
 ConversionPool::~ConversionPool() {
   {
@@ -60,6 +75,7 @@ void ConversionPool::Add(std::unique_ptr<StartedEntry> entry) {
   if (workers_.size() < underWay_) {
     auto worker = std::make_unique<Worker>();
     Worker* w = worker.get();
+    LetDecodeOnIdleProcessors(w->converter);
     if (worker->thread.Start([this, w] { Work(*w); })) {
       workers_.push_back(std::move(worker));
     } else if (workers_.empty()) {

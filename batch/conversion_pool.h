@@ -31,6 +31,10 @@ struct StartedEntry {
   bool finished = false;  // kept by the pool, under its lock
 };
 
+// The threads one conversion may decode on: the processors less the other
+// conversions under way (those waiting for a thread included), at least one.
+std::uint32_t DecodingThreads(std::uint32_t processors, std::uint32_t underWay);
+
 class ConversionPool {
  public:
   // Every conversion takes `settings`, which must outlive the pool, and
@@ -64,6 +68,7 @@ class ConversionPool {
   };
 
   void Convert(StartedEntry& entry, Converter& converter);
+  void LetDecodeOnIdleProcessors(Converter& converter);
   void Work(Worker& worker);
 
   const std::uint32_t jobs_;

@@ -63,6 +63,7 @@ struct Conversion {
   std::string fileBytes;
   PictureDecoder picture;
   PictureFacts facts;
+  const std::function<std::uint32_t()>* decodingThreads = nullptr;  // the converter's, when set
   ImageRows full;  // such a picture decoded whole before it is reduced
   std::u16string outputName;  // the name tried, at the end the one written
   std::u16string outputPath;
@@ -403,6 +404,7 @@ bool DecodePictureAtScale(Conversion& c) {
   if (!AllocateRows(c, whole, c.facts.width, c.facts.height, c.facts.height)) return false;
   if (n != 1 && !AllocateRows(c, c.image, c.width, c.height, c.height)) return false;
   std::string error;
+  if (c.decodingThreads != nullptr) c.picture.SetDecodingThreads((*c.decodingThreads)());
   if (!c.picture.Decode(whole.rows(), &error)) {
     c.text = FailureText(u"decode", c.fileName, Utf8ToUtf16(error));
     return false;
@@ -646,6 +648,7 @@ const ConversionResult& Converter::Convert(const std::u16string& sourcePath, con
   // A text or path whose memory cannot be had ends this file with the general
   // text; the conversion's owner still releases everything.
   Conversion c(sourcePath, fileName, dstFolder, outputName, names, settings, chain_, kept_);
+  if (decodingThreads_) c.decodingThreads = &decodingThreads_;
   try {
     c.outputName.assign(outputName);
     const Outcome outcome = RunSteps(c);

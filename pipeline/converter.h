@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -56,8 +57,14 @@ class Converter {
                                   const OutputSettings& settings, std::u16string_view outputName = {},
                                   OutputNames* names = nullptr);
 
+  // Asked just before a picture whose decoding can spread over threads (a
+  // HEIF grid's tiles) decodes: how many it may take. Unset: one.
+  void SetDecodingThreads(std::function<std::uint32_t()> ask) { decodingThreads_ = std::move(ask); }
+
  private:
   void SetLine(std::u16string_view text);
+
+  std::function<std::uint32_t()> decodingThreads_;
 
   EffectChain chain_;
   // What the chain keeps, which a conversion elsewhere may have freed

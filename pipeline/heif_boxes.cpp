@@ -71,17 +71,21 @@ struct Extent {
   std::uint64_t offset = 0, length = 0;  // the base offset included
 };
 
-// Calls `use` with every extent of the item locations (iloc), in order.
+// Calls `use` with every extent of the item locations (iloc), in order; an
+// item listed without any, with one at offset 0 of length 0. False when the
+// box is there but cannot be read whole: a field size other than 0, 4 or 8,
+// or a list that runs past the box.
 template <typename Use>
-void ForEachExtent(const std::uint8_t* data, std::size_t size, Use use) {
+bool ForEachExtent(const std::uint8_t* data, std::size_t size, Use use) {
   Box iloc;
-  if (!FindInMeta(data, size, FourCc("iloc"), &iloc)) return;
+  if (!FindInMeta(data, size, FourCc("iloc"), &iloc)) return true;
   Reader r{iloc.body, iloc.body + iloc.size};
   const unsigned version = static_cast<unsigned>(r.Number(4) >> 24);
   const unsigned sizes = static_cast<unsigned>(r.Number(2));
   const unsigned offsetSize = sizes >> 12, lengthSize = sizes >> 8 & 15, baseSize = sizes >> 4 & 15;
   const unsigned indexSize = version == 1 || version == 2 ? sizes & 15 : 0;
-  if (version > 2 || offsetSize > 8 || lengthSize > 8 || baseSize > 8 || indexSize > 8) return;
+  const auto valid = [](unsigned bytes) { return bytes == 0 || bytes == 4 || bytes == 8; };
+  if (version > 2 || !valid(offsetSize) || !valid(lengthSize) || !valid(baseSize) || !valid(indexSize)) return false;
   const std::uint64_t items = r.Number(version < 2 ? 2 : 4);
   for (std::uint64_t i = 0; i < items && !r.failed; ++i) {
     Extent e;
@@ -90,15 +94,17 @@ void ForEachExtent(const std::uint8_t* data, std::size_t size, Use use) {
     r.Number(2);  // data reference index
     const std::uint64_t base = r.Number(baseSize);
     const std::uint64_t extents = r.Number(2);
+    if (extents == 0 && !r.failed) use(static_cast<const Extent&>(e));  // no data: as one extent of none
     for (std::uint64_t n = 0; n < extents && !r.failed; ++n) {
       r.Number(indexSize);
       e.offset = r.Number(offsetSize);
       e.length = r.Number(lengthSize);
-      if (r.failed) return;
+      if (r.failed) return false;
       e.offset = e.offset > UINT64_MAX - base ? UINT64_MAX : e.offset + base;
       use(static_cast<const Extent&>(e));
     }
   }
+  return !r.failed;
 }
 
 // The type of `item` in the item information (iinf), 0 when not found.
@@ -147,8 +153,8 @@ bool HeifCodecIsMonochrome(const std::uint8_t* data, std::size_t size) {
 
 bool HeifHasEmptyExtent(const std::uint8_t* data, std::size_t size) {
   bool empty = false;
-  ForEachExtent(data, size, [&](const Extent& e) { empty = empty || e.length == 0; });
-  return empty;
+  const bool read = ForEachExtent(data, size, [&](const Extent& e) { empty = empty || e.length == 0; });
+  return empty || !read;
 }
 
 bool HeifGridSize(const std::uint8_t* data, std::size_t size, std::uint32_t* width, std::uint32_t* height) {

@@ -16,9 +16,9 @@ namespace korvane {
 // the grey output.
 bool HeifCodecIsMonochrome(const std::uint8_t* data, std::size_t size);
 
-// True when the item locations (iloc) give an extent of length 0, which
-// libheif reads as no data at all (and whose AV1 path then keeps what it
-// made for it).
+// True when the item locations (iloc) give an extent of length 0 or an item
+// without any extent, which libheif reads as no data at all (and whose AV1
+// path then keeps what it made for it), or cannot be read whole.
 bool HeifHasEmptyExtent(const std::uint8_t* data, std::size_t size);
 
 // The output size a primary image of type `grid` declares in its own data,

@@ -21,8 +21,13 @@ namespace {
 // pixel is decoded.
 constexpr std::uint64_t kLongestSide = 65500;
 
+// The library's message as one line: some of its texts end in a line break.
 std::string MessageOf(const heif_error& err) {
-  return err.message != nullptr && err.message[0] != '\0' ? err.message : "Unreadable HEIF file";
+  std::string text = err.message != nullptr ? err.message : "";
+  for (char& ch : text)
+    if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text.empty() ? "Unreadable HEIF file" : text;
 }
 
 std::uint32_t BigEndian32(const std::uint8_t* p) {
@@ -152,7 +157,7 @@ HeifOpen HeifSource::Open(const std::uint8_t* data, std::size_t size, std::uint6
     return err.subcode == heif_suberror_Security_limit_exceeded ? HeifOpen::kTooLarge : HeifOpen::kFailed;
   }
   if (HeifHasEmptyExtent(data, size)) {
-    *error = "Damaged HEIF file: an item's data has no length";
+    *error = "Damaged HEIF file: an item's data is missing";
     return HeifOpen::kFailed;
   }
   const int width = heif_image_handle_get_width(handle);

@@ -45,6 +45,10 @@ PictureOpen PictureDecoder::Open(PictureFormat format, const std::uint8_t* data,
       source_);
 }
 
+void PictureDecoder::SetDecodingThreads(int threads) {
+  if (auto* heif = std::get_if<HeifSource>(&source_)) heif->SetDecodingThreads(threads);
+}
+
 bool PictureDecoder::Decode(std::uint8_t* const* rows, std::string* error) {
   return std::visit(
       [&](auto& source) {

@@ -28,6 +28,9 @@ class PictureDecoder {
   // here fails with kNotAPictureText.
   PictureOpen Open(PictureFormat format, const std::uint8_t* data, std::size_t size,
                    std::uint64_t maxPictureBytes, PictureFacts* facts, std::string* error);
+  // The threads the next Decode may take, where its format can use more
+  // than one (HEIF's tiles); the others decode on the caller's alone.
+  void SetDecodingThreads(int threads);
   // After a successful Open.
   bool Decode(std::uint8_t* const* rows, std::string* error);
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses in tests/fuzz/ (preset fuzz: clang, ASan, UBSan) and
 # runs each for FUZZ_SECONDS (default 60) seconds: the history reader, the
-# argument text, and the decode path (ProcessImage on any bytes at every
-# scale). Exits non-zero on a finding; the crashing input is left in
+# argument text, the decode path (ProcessImage on any bytes at every
+# scale) and the decoders of the other formats alone. Exits non-zero on a finding; the crashing input is left in
 # build/fuzz/. The corpora grow in build/fuzz/corpus-*/ from run to run.
 # Usage: bash scripts/fuzz.sh [SECONDS]
 set -euo pipefail
@@ -39,6 +39,16 @@ convert "$out/seed.ppm" -depth 16 -interlace PNG "PNG48:$seeds/interlaced_16.png
 cwebp -quiet -q 60 "$seeds/plain.png" -o "$seeds/lossy.webp"
 cwebp -quiet -lossless "$seeds/plain.png" -o "$seeds/lossless.webp"
 cwebp -quiet "$seeds/gray_alpha.png" -o "$seeds/alpha.webp"
+# HEIC and AVIF: plain and with alpha, 10-bit, grey, turned and cropped in
+# the container, and a grid of four tiles.
+heif-enc -q 50 "$seeds/plain.png" -o "$seeds/plain.heic" >/dev/null
+heif-enc -q 50 "$seeds/gray_alpha.png" -o "$seeds/alpha.heic" >/dev/null
+avif="avifenc -s 10 -j 1"
+$avif "$seeds/plain.png" "$seeds/plain.avif" >/dev/null
+$avif -d 10 -y 400 "$seeds/interlaced_16.png" "$seeds/grey_10.avif" >/dev/null
+$avif --irot 1 --imir 0 --crop 4,2,30,16 "$seeds/plain.png" "$seeds/turned.avif" >/dev/null
+convert "$seeds/plain.png" -resize '128x128!' "$out/grid.png"
+$avif --grid 2x2 "$out/grid.png" "$seeds/grid.avif" >/dev/null
 # Photos with metadata the converter reads: EXIF orientations in both byte
 # orders, a colour profile in two chunks, both together.
 python3 - "$seeds" <<'PY'
@@ -55,9 +65,9 @@ for name, segs in (("exif_6_big.jpg", [(0xE1, exif_segment(6))]),
     open(os.path.join(seeds, name), "wb").write(with_segments(base, segs))
 PY
 
-# The decoders alone start from the converter's PNG and WebP seeds.
+# The decoders alone start from the converter's PNG, WebP, HEIC and AVIF seeds.
 mkdir -p "$out/corpus-picture_decoder"
-cp "$seeds"/*.png "$seeds"/*.webp "$out/corpus-picture_decoder/"
+cp "$seeds"/*.png "$seeds"/*.webp "$seeds"/*.heic "$seeds"/*.avif "$out/corpus-picture_decoder/"
 
 echo "=== harnesses: build (preset fuzz)"
 { cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; } >"$out/build.log" 2>&1 ||

@@ -254,6 +254,80 @@ def other_formats(c, color_ppm, tmp):
         c.add("webp_flip_%05d.webp" % where, bytes(flipped), ANY, "WebP bit flip at %d" % where)
     c.add("webp_riff_size_huge.webp", lossy[:4] + b"\xff\xff\xff\x7f" + lossy[8:], ANY, "WebP whose RIFF size lies")
     c.add("webp_wrong_magic.webp", lossy[:8] + b"WEBQ" + lossy[12:], ("failed",), "WebP with a wrong form type")
+    heif_formats(c, png_source, tmp)
+
+
+def isobmff_boxes(data, start=0, end=None, parent=b""):
+    """(type, payload start, payload end) of every box, depth first, inside
+    the containers a HEIF picture's description lives in."""
+    end = len(data) if end is None else end
+    out, i = [], start
+    while i + 8 <= end:
+        size, kind = int.from_bytes(data[i:i + 4], "big"), data[i + 4:i + 8]
+        if size < 8 or i + size > end:
+            break
+        body = i + 8
+        out.append((kind, body, i + size))
+        if kind in (b"meta", b"iprp", b"ipco", b"iinf", b"dinf"):
+            # meta and iinf are full boxes: version and flags (iinf: and a count) first.
+            skip = {b"meta": 4, b"iinf": 6}.get(kind, 0)
+            out += isobmff_boxes(data, body + skip, i + size, kind)
+        i += size
+    return out
+
+
+def heif_formats(c, png_source, tmp):
+    """HEIC and AVIF: the kinds that convert, then cuts, a bit flip in each
+    box of the description and in the coded data, size bombs (a lying ispe,
+    a grid far larger than its tiles) and wrong magic."""
+    heic = os.path.join(tmp, "p.heic")
+    run(["heif-enc", "-q", "50", png_source, "-o", heic])
+    heic = open(heic, "rb").read()
+    avif_path = os.path.join(tmp, "p.avif")
+    run(["avifenc", "-s", "10", "-j", "1", png_source, avif_path])
+    avif = open(avif_path, "rb").read()
+    grid_source = os.path.join(tmp, "grid.png")
+    run(["convert", png_source, "-resize", "128x128!", grid_source])
+    grid_path = os.path.join(tmp, "grid.avif")
+    run(["avifenc", "-s", "10", "-j", "1", "--grid", "2x2", grid_source, grid_path])
+    grid = open(grid_path, "rb").read()
+    c.add("heic_plain.heic", heic, ("converted",), "HEIC")
+    c.add("avif_plain.AVIF", avif, ("converted",), "AVIF")
+    c.add("avif_grid.avif", grid, ("converted",), "AVIF grid of 2 x 2 tiles")
+    c.add("heic_as_png.png", heic, ("converted",), "HEIC with a PNG name")
+    c.add("png_as_heic.heic", open(png_source, "rb").read(), ("converted",), "PNG with a HEIC name")
+    c.add("avif_as_hif.hif", avif, ("converted",), "AVIF with a .hif name")
+
+    for fmt, data in (("heic", heic), ("avif", avif)):
+        for cut in sorted({12, 24, 100, len(data) // 2, len(data) - 10}):
+            c.add("%s_cut_%05d.%s" % (fmt, cut, fmt), data[:cut], ("failed",), "%s cut at %d" % (fmt.upper(), cut))
+        seen = set()
+        for kind, start, end in isobmff_boxes(data):
+            name = kind.decode("latin-1")
+            if end <= start or name in seen or not name.isalnum():
+                continue
+            seen.add(name)
+            flipped = bytearray(data)
+            flipped[(start + end) // 2] ^= 0x10
+            c.add("%s_flip_%s.%s" % (fmt, name, fmt), bytes(flipped), ANY,
+                  "%s bit flip in %s" % (fmt.upper(), name))
+        ispe = [start for kind, start, end in isobmff_boxes(data) if kind == b"ispe"]
+        for w, h, kinds in ((40000, 40000, ("memory",)), (0xFFFFFFFF, 0xFFFFFFFF, ("memory",)), (0, 0, ("failed",))):
+            b = bytearray(data)
+            for at in ispe:
+                b[at + 4:at + 12] = w.to_bytes(4, "big") + h.to_bytes(4, "big")
+            c.add("%s_ispe_%dx%d.%s" % (fmt, w, h, fmt), bytes(b), kinds, "%s whose ispe says %d x %d" % (fmt.upper(), w, h))
+    # The grid's description (version, flags, rows - 1, columns - 1, its
+    # 16-bit size) names a picture of 60000 x 60000 made of four tiles.
+    at = grid.find(bytes([0, 0, 1, 1, 0, 128, 0, 128]))
+    assert at > 0, "no grid description"
+    c.add("avif_grid_bomb.avif", grid[:at + 4] + (60000).to_bytes(2, "big") * 2 + grid[at + 8:], ("memory",),
+          "AVIF grid of 60000 x 60000 from four tiles")
+    ftyp = int.from_bytes(heic[:4], "big")
+    brands = heic[8:ftyp]
+    brands = brands[:4] + brands[4:8] + b"".join(b"xxxx" for _ in range(0, len(brands) - 8, 4))
+    c.add("heic_wrong_brand.heic", heic[:8] + b"xxxx" + brands[4:] + heic[ftyp:], ("failed",),
+          "HEIC whose brands are none an image file has")
 
 
 def generate(folder, fixtures):

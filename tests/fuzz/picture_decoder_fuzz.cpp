@@ -1,7 +1,8 @@
 // libFuzzer harness for the decoders of the formats besides JPEG, without
-// the converter around them: the first bytes choose the decoder (PNG, WebP)
-// as they do for a file, then its header and, for a picture of a sane size,
-// its rows, each of exactly its bytes so that any write past one is seen.
+// the converter around them: the first bytes choose the decoder (PNG, WebP,
+// HEIF and AVIF) as they do for a file, then its header and, for a picture
+// of a sane size, its rows, each of exactly its bytes so that any write past
+// one is seen.
 // Every call must end in a result, a failure with its text.
 #include <cstdint>
 #include <cstdlib>

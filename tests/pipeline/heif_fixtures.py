@@ -81,6 +81,14 @@ def tiff_orientation_6():
     return b'MM\0*' + struct.pack('>IH', 8, 1) + struct.pack('>HHIHH', 0x112, 3, 1, 6, 0) + struct.pack('>I', 0)
 
 
+def tiff_date_orientation_6():
+    """Orientation 6 and, in the Exif IFD, DateTimeOriginal."""
+    ifd0 = struct.pack('>H', 2) + struct.pack('>HHIHH', 0x112, 3, 1, 6, 0) + struct.pack('>HHII', 0x8769, 4, 1, 38)
+    exif_ifd = struct.pack('>H', 1) + struct.pack('>HHII', 0x9003, 2, 20, 56)
+    return b'MM\0*' + struct.pack('>I', 8) + ifd0 + struct.pack('>I', 0) + exif_ifd + struct.pack('>I', 0) + \
+        b'2024:03:05 07:08:09\0'
+
+
 def main():
     out, icc_path = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
@@ -102,6 +110,8 @@ def main():
               width=128, height=128)
     with open('exif6.bin', 'wb') as f:
         f.write(b'Exif\0\0' + tiff_orientation_6())
+    with open('exif_date.bin', 'wb') as f:
+        f.write(b'Exif\0\0' + tiff_date_orientation_6())
     with open('exif6_bare.bin', 'wb') as f:
         f.write(tiff_orientation_6())
 
@@ -138,6 +148,7 @@ def main():
         # avifenc would turn the picture by the EXIF orientation unless told
         # the container's turn.
         'exif.avif': avif + ['--exif', 'exif6.bin', '--irot', '0', 'rgb.png'],
+        'exif_date.avif': avif + ['--exif', 'exif_date.bin', '--irot', '0', 'rgb.png'],
         'exif_bare.avif': avif + ['--exif', 'exif6_bare.bin', '--irot', '0', 'rgb.png'],
     }
     for name, command in pictures.items():

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -276,6 +277,36 @@ TEST(HeifSource, HostileBytesFailWithTheLibrarysMessage) {
       if (i >= 4 && hostile[i].size() < file.size() && d.decoded) ++cutDecoded;
     }
     EXPECT_EQ(cutDecoded, 0);
+  }
+}
+
+// An item that the locations list with no extent at all has no data, as
+// one whose extent has no length, and locations with a base offset of 15
+// bytes cannot be read: each fails before the AV1 decoder is handed nothing
+// (which then keeps what it made for it).
+TEST(HeifSource, AnItemWithoutDataOrReadableLocationsFailsBeforeDecoding) {
+  const std::vector<std::uint8_t> plain = Fixture("plain.avif");
+  std::vector<std::uint8_t> file = plain;
+  const auto find = [&](const char* type) {
+    return static_cast<std::size_t>(std::search(file.begin(), file.end(), type, type + 4) - file.begin()) - 4;
+  };
+  const std::size_t meta = find("meta"), iloc = find("iloc"), body = iloc + 8;
+  // Version 0, 32-bit offsets and lengths, no base offset, one item of one extent.
+  ASSERT_EQ(file[body], 0);
+  ASSERT_EQ(file[body + 4], 0x44);
+  ASSERT_EQ(file[body + 5], 0);
+  ASSERT_EQ(file[body + 7], 1);
+  ASSERT_EQ(file[body + 13], 1);
+  file[body + 13] = 0;
+  file.erase(file.begin() + static_cast<std::ptrdiff_t>(body + 14), file.begin() + static_cast<std::ptrdiff_t>(body + 22));
+  file[iloc + 3] -= 8;
+  file[meta + 3] -= 8;
+  std::vector<std::uint8_t> wideBase = plain;
+  wideBase[body + 5] = 0xFF;
+  for (const auto& hostile : {file, wideBase}) {
+    const Decoded d = OpenAndDecode(hostile);
+    EXPECT_NE(d.opened, HeifOpen::kOk);
+    EXPECT_NE(d.error, "");
   }
 }
 

@@ -1,4 +1,4 @@
-// PNG and WebP sources through the converter: each output equals the JPEG
+// PNG, WebP, HEIF and AVIF sources through the converter: each output equals the JPEG
 // the library's encoder makes, with the converter's settings, of the
 // picture the decoder itself gives (over white, averaged down to 1/N, made
 // upright), with the file's profile; failures are one line and no file.
@@ -11,7 +11,9 @@
 
 #include "effects/gray_level.h"
 #include "image/rotate.h"
+#include "pipeline/capture_date.h"
 #include "pipeline/converter.h"
+#include "pipeline/heif_source.h"
 #include "platform/text.h"
 #include "support/allocation_failures.h"
 #include "support/image_budget.h"
@@ -65,6 +67,7 @@ struct Case {
   std::vector<std::uint8_t> picture;
   int orientation = 1;
   std::string icc;
+  std::vector<std::uint8_t> exif;  // an APP1 payload whose date the output carries
 };
 
 Case Png(const char* what, PngFixture f, std::vector<std::uint8_t> picture, int channels) {
@@ -73,6 +76,43 @@ Case Png(const char* what, PngFixture f, std::vector<std::uint8_t> picture, int 
 Case Webp(const char* what, const WebpFixture& f) {
   return {what, testing::MakeWebp(f), f.width, f.height, 3,
           testing::OverWhite(testing::DecodeWebpFirstPicture(f), 3), 1, f.icc};
+}
+
+std::vector<std::uint8_t> HeifFixture(const std::string& name) {
+  return testing::ReadBytes(Utf8ToUtf16(std::string(KORVANE_HEIF_FIXTURES_DIR) + "/" + name));
+}
+
+// A HEIF or AVIF fixture and what its own source decodes it to (checked
+// against libheif's converter in heif_source_test.cpp): upright by the
+// container, any EXIF orientation left unapplied.
+Case Heif(const char* what, const std::string& name) {
+  Case c{what, HeifFixture(name), 0, 0, 3, {}, 1, {}, {}};
+  HeifSource source;
+  PictureFacts facts;
+  std::string error;
+  if (source.Open(c.file.data(), c.file.size(), 256u << 20, &facts, &error) != HeifOpen::kOk) return c;
+  c.width = static_cast<int>(facts.width), c.height = static_cast<int>(facts.height);
+  c.channels = facts.gray ? 1 : 3;
+  c.icc.assign(facts.icc.begin(), facts.icc.end());
+  c.exif = facts.exif;
+  c.picture.resize(std::size_t(c.width) * c.height * c.channels);
+  std::vector<std::uint8_t*> rows;
+  for (int y = 0; y < c.height; ++y) rows.push_back(c.picture.data() + std::size_t(y) * c.width * c.channels);
+  if (!source.Decode(rows.data(), &error)) c.picture.clear();
+  return c;
+}
+
+std::vector<Case> HeifCases() {
+  std::vector<Case> cases;
+  for (const auto& [what, name] : std::vector<std::pair<const char*, const char*>>{
+           {"HEIC", "plain.heic"}, {"AVIF", "plain.avif"}, {"HEIC 10-bit", "ten.heic"}, {"AVIF 10-bit", "ten.avif"},
+           {"HEIC alpha", "alpha.heic"}, {"AVIF alpha", "alpha.avif"}, {"HEIC grey", "grey.heic"},
+           {"AVIF grey", "grey.avif"}, {"AVIF grid", "grid.avif"}, {"AVIF irot", "irot.avif"},
+           {"AVIF imir", "imir.avif"}, {"AVIF clap + irot", "clap_irot.avif"}, {"HEIC ICC", "icc.heic"},
+           {"AVIF ICC", "icc.avif"}, {"AVIF nclx P3", "p3.avif"},
+           {"AVIF EXIF orientation 6 + date, the orientation unapplied", "exif_date.avif"}})
+    cases.push_back(Heif(what, name));
+  return cases;
 }
 
 std::vector<Case> Cases() {
@@ -177,7 +217,7 @@ std::vector<Case> Cases() {
 
 // What the converter must write: the picture averaged down to 1/n, made
 // upright, encoded as the library's tools would with the same quality.
-std::vector<std::uint8_t> Expected(const Case& c, int n, int quality) {
+std::vector<std::uint8_t> Expected(const Case& c, int n, int quality, bool date = true) {
   const int w = (c.width + n - 1) / n, h = (c.height + n - 1) / n;
   const std::vector<std::uint8_t> reduced = testing::BoxAverage(c.picture, c.width, c.height, c.channels, n);
   testing::Picture stored(w, h, c.channels);
@@ -196,7 +236,12 @@ std::vector<std::uint8_t> Expected(const Case& c, int n, int quality) {
   o.input = c.channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
   o.quality = quality;
   for (const auto& row : upright.data) o.pixels.insert(o.pixels.end(), row.begin(), row.end());
-  if (!c.icc.empty()) o.markers = testing::MakeIccChunks(c.icc, 65519);
+  CaptureDate when;
+  std::uint8_t block[kCaptureDateBlockBytes];
+  if (date && ParseExifCaptureDate(c.exif.data(), c.exif.size(), &when))
+    o.markers.push_back({JPEG_APP0 + 1, std::string(block, block + MakeCaptureDateBlock(when, block))});
+  if (!c.icc.empty())
+    for (auto& chunk : testing::MakeIccChunks(c.icc, 65519)) o.markers.push_back(std::move(chunk));
   return testing::MakeJpeg(o);
 }
 
@@ -230,8 +275,10 @@ struct Folder {
 
 TEST(PictureSources, OutputsEqualTheLibrarysEncodingOfTheDecodedPicture) {
   Folder folder;
-  for (const Case& c : Cases()) {
-    ASSERT_FALSE(c.file.empty()) << c.what;
+  std::vector<Case> cases = Cases();
+  for (Case& c : HeifCases()) cases.push_back(std::move(c));
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.file.empty() || c.picture.empty()) << c.what;
     ASSERT_EQ(c.picture.size(), std::size_t(c.width) * c.height * c.channels) << c.what;
     for (int scale : {0, 1, 3}) {
       OutputSettings s;
@@ -245,6 +292,63 @@ TEST(PictureSources, OutputsEqualTheLibrarysEncodingOfTheDecodedPicture) {
       EXPECT_TRUE(r.output == Expected(c, n, QualityValue(s.quality))) << c.what << " at 1/" << n;
     }
   }
+}
+
+// What a HEIF or AVIF states beside its pixels: its own profile carried byte
+// for byte, nclx P3 given a made one, the EXIF date kept (and left out when
+// asked) while its orientation is not applied; the grey mode drops the profile.
+TEST(PictureSources, AHeifsProfileAndDateReachTheOutputAsStated) {
+  Folder folder;
+  const Case icc = Heif("HEIC ICC", "icc.heic"), p3 = Heif("AVIF nclx P3", "p3.avif");
+  const Case dated = Heif("AVIF EXIF date", "exif_date.avif");
+  const std::vector<std::uint8_t> profile = HeifFixture("profile.icc");
+  EXPECT_EQ(icc.icc, std::string(profile.begin(), profile.end()));
+  EXPECT_FALSE(p3.icc.empty());
+  EXPECT_EQ(Heif("AVIF nclx sRGB", "srgb.avif").icc, "");
+  CaptureDate when;
+  ASSERT_TRUE(ParseExifCaptureDate(dated.exif.data(), dated.exif.size(), &when));
+  EXPECT_STREQ(when.dateTime, "2024:03:05 07:08:09");
+
+  OutputSettings s;
+  s.scale = 0;
+  s.captureDate = 0;
+  Result r = folder.Convert(u"d.avif", dated.file, s);
+  ASSERT_TRUE(r.ok) << r.line;
+  EXPECT_EQ(r.line, "40 x 24 -> 40 x 24");
+  EXPECT_TRUE(r.output == Expected(dated, 1, QualityValue(s.quality), false));
+
+  s.colorMode = kColorGrayscale;
+  for (const Case* c : {&icc, &p3}) {
+    r = folder.Convert(u"g.heic", c->file, s);
+    ASSERT_TRUE(r.ok) << c->what << ": " << r.line;
+    Case gray{"grey", {}, c->width, c->height, 1, {}, 1, {}, {}};
+    for (std::size_t i = 0; i < c->picture.size(); i += 3)
+      gray.picture.push_back(GrayLevel(c->picture[i], c->picture[i + 1], c->picture[i + 2]));
+    EXPECT_TRUE(r.output == Expected(gray, 1, QualityValue(s.quality))) << c->what;
+  }
+}
+
+// A single HEIF's tiles may spread over the processors the batch leaves
+// idle: the converter asks just before it decodes, and only for a picture
+// that can use them.
+TEST(PictureSources, TheConverterAsksHowManyThreadsJustBeforeAHeifDecodes) {
+  Folder folder;
+  int asked = 0;
+  Converter converter;
+  converter.SetDecodingThreads([&] { return static_cast<std::uint32_t>(++asked + 1); });
+  const Case grid = Heif("AVIF grid", "grid.avif");
+  const std::u16string source = folder.scratch.File(u"grid.avif");
+  ASSERT_TRUE(testing::WriteBytes(source, grid.file));
+  const ConversionResult& r = converter.Convert(source, folder.out, OutputSettings{});
+  EXPECT_TRUE(r.converted) << Utf16ToUtf8(r.line);
+  EXPECT_EQ(asked, 1);
+  OutputSettings full;
+  full.scale = 0;
+  EXPECT_TRUE(testing::ReadBytes(folder.out + u"/" + r.outputName) == Expected(grid, 2, QualityValue(full.quality)));
+  const std::u16string jpeg = folder.scratch.File(u"j.jpg");
+  ASSERT_TRUE(testing::WriteBytes(jpeg, testing::MakeJpeg({})));
+  EXPECT_TRUE(converter.Convert(jpeg, folder.out, OutputSettings{}, u"j2.jpg").converted);
+  EXPECT_EQ(asked, 1);
 }
 
 // The grey mode: colour averaged first, then made grey as a CMYK photo's
@@ -306,6 +410,9 @@ TEST(PictureSources, BrokenFilesFailAloneWithOneLineAndNoOutput) {
       {u"text.png", {'h', 'e', 'l', 'l', 'o'}, "Not a JPEG, PNG, WebP, HEIF or AVIF file"},
       {u"empty.webp", {}, "Not a JPEG, PNG, WebP, HEIF or AVIF file"},
   };
+  const std::vector<std::uint8_t> heic = HeifFixture("plain.heic"), avif = HeifFixture("plain.avif");
+  cases.push_back({u"cut.heic", std::vector<std::uint8_t>(heic.begin(), heic.end() - 40), nullptr});
+  cases.push_back({u"cut.avif", std::vector<std::uint8_t>(avif.begin(), avif.begin() + avif.size() / 2), nullptr});
   if (testing::CanMakeWebp()) {
     cases.push_back(
         {u"cut.webp", std::vector<std::uint8_t>(webp.begin(), webp.end() - 10), "Premature end of WebP file"});
@@ -315,6 +422,7 @@ TEST(PictureSources, BrokenFilesFailAloneWithOneLineAndNoOutput) {
     const Result r = folder.Convert(b.name, b.bytes);
     const std::string head = "Failed to decode \"" + Utf16ToUtf8(b.name) + "\": ";
     EXPECT_FALSE(r.ok) << r.line;
+    EXPECT_EQ(r.line.find('\n'), std::string::npos) << r.line;  // one line, whatever the library's text
     if (b.message != nullptr)
       EXPECT_EQ(r.line, head + b.message + " (ProcessImage())");
     else
@@ -379,10 +487,18 @@ TEST(PictureSources, ADeclaredSizeBeyondTheBudgetFailsAtOnce) {
   testing::ScopedImageBudget budget(512u << 20);
   OutputSettings full;
   full.scale = 0;
-  const Result r = folder.Convert(u"huge.png", testing::MakePngHeaderOnly(65535, 65535), full);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.line, "Failed to allocate memory. (ProcessImage() #2)");
-  EXPECT_TRUE(r.output.empty());
+  // A HEIC whose every ispe says 40000 x 40000 around its 40 x 24 picture.
+  std::vector<std::uint8_t> lying = HeifFixture("plain.heic");
+  for (std::size_t at = 4; at + 16 <= lying.size(); ++at)
+    if (std::equal(lying.begin() + at, lying.begin() + at + 4, "ispe"))
+      for (std::size_t i : {8, 12}) std::copy_n("\0\0\x9C\x40", 4, lying.begin() + at + i);
+  for (const auto& [name, bytes] : std::vector<std::pair<std::u16string, std::vector<std::uint8_t>>>{
+           {u"huge.png", testing::MakePngHeaderOnly(65535, 65535)}, {u"huge.heic", lying}}) {
+    const Result r = folder.Convert(name, bytes, full);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, "Failed to allocate memory. (ProcessImage() #2)") << Utf16ToUtf8(name);
+    EXPECT_TRUE(r.output.empty());
+  }
 }
 
 }  // namespace

@@ -15,10 +15,12 @@
 #include "batch/win32/processing_dialog.h"
 #include "history/history_file.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "resource_ids.h"
 #include "support/platform_hooks.h"
 #include "ui/modal_script.h"
 #include "ui/ui_fixture.h"
+#include "win32/wide_text.h"
 
 namespace korvane::testing {
 namespace {
@@ -123,6 +125,26 @@ TEST_F(DropTest, ADroppedFolderConvertsItsPhotosIntoTheSameFolders) {
             std::u16string::npos);
   EXPECT_EQ(report.find(u"xmp"), std::u16string::npos);
   EXPECT_NE(ReadUtf16File(HistoryFilePath(folder())).find(u"画像数 3/3"), std::u16string::npos);
+}
+
+// The other formats in a drop: a HEIC beside a PNG, each giving a .jpg of
+// its stem.
+TEST_F(DropTest, AHeicAndAPngDroppedTogetherGiveJpegs) {
+  ASSERT_NE(Open(), nullptr);
+  const std::u16string src = scratch_.MakeSubfolder(u"src");
+  const std::string fixtures = KORVANE_HEIF_FIXTURES_DIR;
+  const std::u16string heic = src + u"\\IMG_0001.HEIC", png = src + u"\\IMG_0002.png";
+  ASSERT_TRUE(WriteBytes(heic, ReadBytes(Utf8ToUtf16(fixtures + "/plain.heic"))));
+  ASSERT_TRUE(WriteBytes(png, ReadBytes(Utf8ToUtf16(fixtures + "/rgb.png"))));
+  Drop({heic, png});
+  WaitForRunningBatch();
+  const auto folders = OutputFolders(folder());
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_TRUE(fs::exists(folders[0] / "IMG_0001.jpg"));
+  EXPECT_TRUE(fs::exists(folders[0] / "IMG_0002.jpg"));
+  const std::u16string report = ReadUtf16File((folders[0] / u"出力結果.txt").u16string());
+  EXPECT_NE(report.find(u"40 x 24 -> "), std::u16string::npos) << Utf16ToUtf8(report);
+  EXPECT_NE(ReadUtf16File(HistoryFilePath(folder())).find(u"2/2"), std::u16string::npos);
 }
 
 // What the processing dialog showed when it was cancelled.

@@ -143,6 +143,26 @@ TEST_F(ProgramTest, PathsOnTheCommandLineRunABatchBeforeTheWindowShows) {
   EXPECT_EQ(p.Wait(20000), 0u);
 }
 
+// A HEIC dropped on the program's icon converts before the window shows,
+// into a .jpg of its stem.
+TEST_F(ProgramTest, AHeicOnTheCommandLineGivesAJpeg) {
+  const std::string fixtures = KORVANE_HEIF_FIXTURES_DIR;
+  ASSERT_TRUE(WriteBytes(src_ + u"\\IMG_0001.HEIC", ReadBytes(Utf8ToUtf16(fixtures + "/plain.heic"))));
+  Process p;
+  Start(p, L"\"" + exe_ + L"\" \"" + Wide(src_) + L"\\IMG_0001.HEIC\"", Wide(scratch_.path()));
+  ASSERT_TRUE(p.ok);
+  HWND window = WaitForWindow(20000);
+  ASSERT_NE(window, nullptr);
+  for (int i = 0; i < 200 && ReadUtf16File(HistoryFilePath(scratch_.path())).find(u"1/1") == std::u16string::npos; ++i)
+    Sleep(50);
+  ASSERT_EQ(OutputFolderCount(), 1);
+  for (const auto& e : fs::directory_iterator(fs::path(scratch_.path())))
+    if (e.is_directory() && e.path().filename().u16string().rfind(u"20", 0) == 0)
+      EXPECT_TRUE(fs::exists(e.path() / "IMG_0001.jpg"));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.Wait(20000), 0u);
+}
+
 // Only a folder that really cannot be made is refused: here every name the
 // batch's wait for a free second could give (two minutes of them) is taken by
 // a file. The first batch says so, the history is left alone, and the program
