@@ -44,6 +44,30 @@ namespace {
 
 using State = PngSource::State;
 
+// The most one chunk besides the picture data may take once inflated: room
+// for the largest colour profiles and EXIF blocks cameras write.
+constexpr png_alloc_size_t kChunkBytes = png_alloc_size_t{16} << 20;
+
+// libpng takes a chunk's declared length on trust: past its own limit it
+// only warns, then allocates that much before reading, so a hundred-byte
+// file could ask for gigabytes. A chunk besides the picture data that
+// claims more bytes than the file has left ends the file early. (Picture
+// data streams through fixed buffers, and a cut there is libpng's to report.)
+bool ChunksFitTheFile(const std::uint8_t* data, std::size_t size) {
+  const auto u32 = [](const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+  };
+  std::size_t at = 8;  // after the signature
+  while (size >= at && size - at >= 8) {
+    const std::uint32_t length = u32(data + at);
+    const std::uint8_t* type = data + at + 4;
+    if (length > size - at - 8) return std::memcmp(type, "IDAT", 4) == 0;
+    if (std::memcmp(type, "IEND", 4) == 0) return true;
+    at += std::size_t{length} + 12;
+  }
+  return true;
+}
+
 [[noreturn]] void Fail(png_structp png, png_const_charp message) {
   auto* s = static_cast<State*>(png_get_error_ptr(png));
   std::strncpy(s->message, message, sizeof s->message - 1);
@@ -126,8 +150,17 @@ bool PngSource::Open(const std::uint8_t* data, std::size_t size, std::uint64_t, 
     const bool frame = !s.frame.file.empty();
     s.data = frame ? s.frame.file.data() : data;
     s.size = frame ? s.frame.file.size() : size;
+    if (!ChunksFitTheFile(s.data, s.size)) {
+      *error = "Premature end of PNG file";
+      return false;
+    }
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, Fail, IgnoreWarning);
-    if (s.png != nullptr) s.info = png_create_info_struct(s.png);
+    if (s.png != nullptr) {
+      // A chunk's declared length is the file's word, not its size: a
+      // hundred-byte file may ask for gigabytes.
+      png_set_chunk_malloc_max(s.png, kChunkBytes);
+      s.info = png_create_info_struct(s.png);
+    }
     if (s.info == nullptr) {
       *error = "Insufficient memory";
       return false;

@@ -402,11 +402,16 @@ TEST(PictureSources, BrokenFilesFailAloneWithOneLineAndNoOutput) {
   std::vector<std::uint8_t> badWebp = webp;
   for (std::size_t i = 30; i < badWebp.size(); ++i) badWebp[i] = static_cast<std::uint8_t>(i * 37);
 
+  // A text chunk right after the header that claims 1.5 GB of a 50-byte file.
+  std::vector<std::uint8_t> longChunk(png.begin(), png.begin() + 33);
+  for (const char c : std::string("\x60\x00\x00\x25tEXtdate:modif", 18)) longChunk.push_back(static_cast<std::uint8_t>(c));
+
   struct Broken { const char16_t* name; std::vector<std::uint8_t> bytes; const char* message; };
   std::vector<Broken> cases = {
       {u"cut.png", std::vector<std::uint8_t>(png.begin(), png.end() - 30), "Premature end of PNG file"},
       {u"cut.png", std::vector<std::uint8_t>(png.begin(), png.begin() + 20), "Premature end of PNG file"},
       {u"crc.png", badCrc, "IHDR: CRC error"},
+      {u"long.png", longChunk, "Premature end of PNG file"},
       {u"text.png", {'h', 'e', 'l', 'l', 'o'}, "Not a JPEG, PNG, WebP, HEIF or AVIF file"},
       {u"empty.webp", {}, "Not a JPEG, PNG, WebP, HEIF or AVIF file"},
   };
