@@ -50,9 +50,9 @@ constexpr png_alloc_size_t kChunkBytes = png_alloc_size_t{16} << 20;
 
 // libpng takes a chunk's declared length on trust: past its own limit it
 // only warns, then allocates that much before reading, so a hundred-byte
-// file could ask for gigabytes. A chunk besides the picture data that
-// claims more bytes than the file has left ends the file early. (Picture
-// data streams through fixed buffers, and a cut there is libpng's to report.)
+// file could ask for gigabytes. A chunk before the picture data that claims
+// more bytes than the file has left ends the file early. (Picture data
+// streams through fixed buffers, and a cut there is libpng's to report.)
 bool ChunksFitTheFile(const std::uint8_t* data, std::size_t size) {
   const auto u32 = [](const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
@@ -61,8 +61,10 @@ bool ChunksFitTheFile(const std::uint8_t* data, std::size_t size) {
   while (size >= at && size - at >= 8) {
     const std::uint32_t length = u32(data + at);
     const std::uint8_t* type = data + at + 4;
-    if (length > size - at - 8) return std::memcmp(type, "IDAT", 4) == 0;
-    if (std::memcmp(type, "IEND", 4) == 0) return true;
+    // The chunks from the picture data on are never read whole: the rows
+    // stream, and nothing after them is asked for.
+    if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) return true;
+    if (length > size - at - 8) return false;
     at += std::size_t{length} + 12;
   }
   return true;
