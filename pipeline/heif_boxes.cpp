@@ -1,5 +1,7 @@
 #include "pipeline/heif_boxes.h"
 
+#include <algorithm>
+
 namespace korvane {
 namespace {
 
@@ -184,6 +186,22 @@ bool HeifGridSize(const std::uint8_t* data, std::size_t size, std::uint32_t* wid
   *width = static_cast<std::uint32_t>(g.Number(sizeBytes));
   *height = static_cast<std::uint32_t>(g.Number(sizeBytes));
   return !g.failed;
+}
+
+std::uint32_t HeifLongestDeclaredSide(const std::uint8_t* data, std::size_t size) {
+  Box iprp, ipco, property;
+  if (!FindInMeta(data, size, FourCc("iprp"), &iprp) || !FindChild(iprp.body, iprp.size, FourCc("ipco"), &ipco))
+    return 0;
+  std::uint32_t longest = 0;
+  const std::uint8_t* at = ipco.body;
+  while (ReadBox(at, ipco.body + ipco.size, &property)) {
+    if (property.type != FourCc("ispe")) continue;
+    Reader r{property.body, property.body + property.size};
+    r.Number(4);  // version and flags
+    const auto width = static_cast<std::uint32_t>(r.Number(4)), height = static_cast<std::uint32_t>(r.Number(4));
+    if (!r.failed) longest = std::max({longest, width, height});
+  }
+  return longest;
 }
 
 }  // namespace korvane

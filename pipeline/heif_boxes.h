@@ -26,4 +26,8 @@ bool HeifHasEmptyExtent(const std::uint8_t* data, std::size_t size);
 // primary image is no grid or its description cannot be read.
 bool HeifGridSize(const std::uint8_t* data, std::size_t size, std::uint32_t* width, std::uint32_t* height);
 
+// The longest side any item declares (each `ispe` property), 0 when none
+// can be read.
+std::uint32_t HeifLongestDeclaredSide(const std::uint8_t* data, std::size_t size);
+
 }  // namespace korvane

@@ -20,6 +20,9 @@ namespace {
 // area is checked against the budget here, from the handle, before any
 // pixel is decoded.
 constexpr std::uint64_t kLongestSide = 65500;
+// How far a coded picture may pass its declared size: the codecs pad to
+// whole blocks of up to 64 pixels.
+constexpr std::uint64_t kCodedPadding = 64;
 
 // The library's message as one line: some of its texts end in a line break.
 std::string MessageOf(const heif_error& err) {
@@ -185,6 +188,14 @@ HeifOpen HeifSource::Open(const std::uint8_t* data, std::size_t size, std::uint6
   if (HeifGridSize(data, size, &gridWidth, &gridHeight))
     pixels = std::max(pixels, std::uint64_t{gridWidth} * gridHeight);
   const std::uint64_t decoderBytes = pixels * perPixel;
+  // The coded pictures may say another size than the boxes (libheif 1.15
+  // never compares them), and libheif allocates what they say: from here on
+  // no side may pass the longest side anything declares, with room for the
+  // codec's padding.
+  const std::uint64_t declared = std::max<std::uint64_t>(
+      {std::uint64_t(width), std::uint64_t(height), gridWidth, gridHeight, HeifLongestDeclaredSide(data, size)});
+  heif_context_set_maximum_image_size_limit(context_.get(),
+                                            static_cast<int>(std::min(side, declared + kCodedPadding + 1)));
   if (AddBytes(ImageRowsBytes(width_, height_, gray_ ? 1 : 3), decoderBytes) > maxPictureBytes) {
     *error = "Insufficient memory (the picture of " + std::to_string(width_) + " x " + std::to_string(height_) +
              " pixels does not fit)";

@@ -119,6 +119,7 @@ def main():
     avif = ['avifenc', '-s', '10', '-j', '1']
     pictures = {
         'plain.heic': heif + ['rgb.png'],
+        'big.heic': heif + ['rgb128.png'],
         'plain.avif': avif + ['-y', '420', 'rgb.png'],
         'ten.heic': heif + ['-b', '10', 'rgb16.png'],
         'ten.avif': avif + ['-d', '10', 'rgb16.png'],

@@ -310,5 +310,23 @@ TEST(HeifSource, AnItemWithoutDataOrReadableLocationsFailsBeforeDecoding) {
   }
 }
 
+// The coded picture may say another size than the boxes, and libheif
+// allocates what it says: a few hundred bytes once asked for 1.6 GB. A
+// picture coded larger than anything declares fails without being decoded.
+TEST(HeifSource, APictureCodedLargerThanDeclaredFails) {
+  std::vector<std::uint8_t> file = Fixture("big.heic");  // 128 x 128
+  const char ispe[] = "ispe";
+  const auto at = std::search(file.begin(), file.end(), ispe, ispe + 4);
+  ASSERT_NE(at, file.end());
+  const std::size_t body = static_cast<std::size_t>(at - file.begin()) + 4 + 4;  // past version and flags
+  ASSERT_EQ(file[body + 3], 128);
+  file[body + 3] = 16;  // declared 16 x 16
+  file[body + 7] = 16;
+  const Decoded d = OpenAndDecode(file);
+  EXPECT_FALSE(d.opened == HeifOpen::kOk && d.decoded);
+  EXPECT_NE(d.error, "");
+  EXPECT_TRUE(OpenAndDecode(Fixture("big.heic")).decoded);
+}
+
 }  // namespace
 }  // namespace korvane
