@@ -246,7 +246,10 @@ bool HeifSource::Decode(std::uint8_t* const* rows, std::string* error) try {
   const int bits = heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
   if (plane == nullptr || bits < 1 || bits > 16 ||
       heif_image_get_width(image.get(), heif_channel_interleaved) < static_cast<int>(width_) ||
-      heif_image_get_height(image.get(), heif_channel_interleaved) < static_cast<int>(height_)) {
+      heif_image_get_height(image.get(), heif_channel_interleaved) < static_cast<int>(height_) ||
+      // Coded larger than anything declares: where libheif let it through.
+      std::uint64_t(heif_image_get_width(image.get(), heif_channel_interleaved)) > width_ + kCodedPadding ||
+      std::uint64_t(heif_image_get_height(image.get(), heif_channel_interleaved)) > height_ + kCodedPadding) {
     *error = "The decoded HEIF picture is not the one its header declares";
     return false;
   }
