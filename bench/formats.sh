@@ -72,8 +72,8 @@ declare -A cmd
 order=()
 add() { order+=("$1"); cmd[$1]=$2; }
 # FORMAT, the output size vipsthumbnail is asked for (ours: 1/2 of the source).
-for spec in "heic 2016x1512" "png 1280x960"; do
-  read -r fmt size <<<"$spec"
+for format_size in "heic 2016x1512" "png 1280x960"; do
+  read -r fmt size <<<"$format_size"
   mapfile -t F < <(find "$IN/$fmt" -maxdepth 1 -type f | sort)
   add "$fmt ours --jobs $JOBS" \
     "'$CLI' --folder $T/o --reset --no-open --scale 1/2 --quality $Q --jobs $JOBS ${F[*]@Q} >/dev/null 2>&1"
