@@ -29,6 +29,17 @@ def working_files(program):
     return glob.glob(os.path.join(program, "*", "*.part"))
 
 
+def wait_for_working_files_to_go(program):
+    # A file removed while the conversion still holds it open loses its name
+    # when the process's handles close. Windows closes them before the
+    # process counts as ended; Wine's server does it a moment after the
+    # Unix process is gone, later still when other programs keep it busy.
+    deadline = time.monotonic() + 10
+    while working_files(program) and time.monotonic() < deadline:
+        time.sleep(0.02)
+    return working_files(program)
+
+
 def wait_for_working_file(program, tool):
     deadline = time.monotonic() + 120
     while time.monotonic() < deadline and tool.poll() is None:
@@ -73,14 +84,15 @@ def main():
         problems.append("no working file seen before the second Ctrl+C")
     tool.send_signal(signal.SIGINT)
     err += tool.stderr.read()
-    tool.wait()
-    left = working_files(program)
+    status = tool.wait()
+    left = wait_for_working_files_to_go(program)
     if left:
         problems.append("working files left: " + ", ".join(os.path.basename(p) for p in left))
     outputs = glob.glob(os.path.join(program, "*", "*.jpg"))
     if len(outputs) >= len(files):
         problems.append("the batch ran to its end: %d outputs" % len(outputs))
     sys.stdout.write(err.decode("utf-8", "replace"))
+    print("exit status %d" % status)
     for p in problems:
         print("PROBLEM: " + p)
     return 1 if problems else 0
