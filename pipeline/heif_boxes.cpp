@@ -159,6 +159,15 @@ bool HeifHasEmptyExtent(const std::uint8_t* data, std::size_t size) {
   return empty || !read;
 }
 
+bool HeifHasSeveralMetaBoxes(const std::uint8_t* data, std::size_t size) {
+  int metas = 0;
+  const std::uint8_t* at = data;
+  Box box;
+  while (ReadBox(at, data + size, &box))
+    if (box.type == FourCc("meta")) ++metas;
+  return metas > 1;
+}
+
 bool HeifGridSize(const std::uint8_t* data, std::size_t size, std::uint32_t* width, std::uint32_t* height) {
   Box pitm, iinf;
   if (!FindInMeta(data, size, FourCc("pitm"), &pitm) || !FindInMeta(data, size, FourCc("iinf"), &iinf)) return false;

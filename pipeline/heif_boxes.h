@@ -21,6 +21,11 @@ bool HeifCodecIsMonochrome(const std::uint8_t* data, std::size_t size);
 // path then keeps what it made for it), or cannot be read whole.
 bool HeifHasEmptyExtent(const std::uint8_t* data, std::size_t size);
 
+// True when the file has more than one top-level meta box. A file has one;
+// libheif reads its items from one of them, and the checks here from the
+// first, so with several they could disagree on what gets decoded.
+bool HeifHasSeveralMetaBoxes(const std::uint8_t* data, std::size_t size);
+
 // The output size a primary image of type `grid` declares in its own data,
 // which libheif allocates whatever the image's `ispe` says. False when the
 // primary image is no grid or its description cannot be read.

@@ -159,6 +159,10 @@ HeifOpen HeifSource::Open(const std::uint8_t* data, std::size_t size, std::uint6
     *error = MessageOf(err);
     return err.subcode == heif_suberror_Security_limit_exceeded ? HeifOpen::kTooLarge : HeifOpen::kFailed;
   }
+  if (HeifHasSeveralMetaBoxes(data, size)) {
+    *error = "Damaged HEIF file: it describes its items twice";
+    return HeifOpen::kFailed;
+  }
   if (HeifHasEmptyExtent(data, size)) {
     *error = "Damaged HEIF file: an item's data is missing";
     return HeifOpen::kFailed;

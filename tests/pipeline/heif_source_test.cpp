@@ -283,8 +283,10 @@ TEST(HeifSource, HostileBytesFailWithTheLibrarysMessage) {
 // An item that the locations list with no extent at all has no data, as
 // one whose extent has no length, and locations with a base offset of 15
 // bytes cannot be read: each fails before the AV1 decoder is handed nothing
-// (which then keeps what it made for it).
-TEST(HeifSource, AnItemWithoutDataOrReadableLocationsFailsBeforeDecoding) {
+// (which then keeps what it made for it). So does a file with a second
+// description of its items (meta box) after the first, which libheif may
+// read instead of the one checked.
+TEST(HeifSource, MissingOrDoublyDescribedItemDataFailsBeforeDecoding) {
   const std::vector<std::uint8_t> plain = Fixture("plain.avif");
   std::vector<std::uint8_t> file = plain;
   const auto find = [&](const char* type) {
@@ -303,7 +305,13 @@ TEST(HeifSource, AnItemWithoutDataOrReadableLocationsFailsBeforeDecoding) {
   file[meta + 3] -= 8;
   std::vector<std::uint8_t> wideBase = plain;
   wideBase[body + 5] = 0xFF;
-  for (const auto& hostile : {file, wideBase}) {
+  // plain.heic with plain.avif's meta box (under 64 KiB) after its own.
+  std::vector<std::uint8_t> twoMetas = Fixture("plain.heic");
+  ASSERT_EQ(plain[meta] | plain[meta + 1], 0);
+  const auto metaBox = plain.begin() + static_cast<std::ptrdiff_t>(meta);
+  twoMetas.insert(twoMetas.end(), metaBox, metaBox + (plain[meta + 2] << 8 | plain[meta + 3]));
+  ASSERT_TRUE(OpenAndDecode(Fixture("plain.heic")).decoded);
+  for (const auto& hostile : {file, wideBase, twoMetas}) {
     const Decoded d = OpenAndDecode(hostile);
     EXPECT_NE(d.opened, HeifOpen::kOk);
     EXPECT_NE(d.error, "");
