@@ -79,6 +79,8 @@ void OutputSettings::Reset() {
   vignetteShape = kShapeFrame;
   vignetteThickness = kThicknessMedium;
   quality = 1;  // 90: at 100 a half-size output outweighs its phone-camera source
+  sizeMode = kSizeScale;
+  maxKb = 0;
   specialEffect = kEffectNone;
 }
 

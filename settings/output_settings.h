@@ -63,6 +63,21 @@ enum FillChoice : std::int32_t {
   kFillChoiceCount
 };
 
+// How the output's size is chosen: 1/N of the source (the DCT scaling, the
+// `scale` index), a longer side of `longEdge` pixels, or the largest
+// picture in proportion that fits `fitWidth` x `fitHeight` (a 0 leaves that
+// side free). The last two never enlarge and apply to the picture as
+// written, after the user's turn.
+enum SizeMode : std::int32_t {
+  kSizeScale = 0, kSizeLongEdge, kSizeFit,
+  kSizeModeCount
+};
+
+// The largest width, height or long edge a size may ask for.
+constexpr std::int32_t kMaxAskedSide = 65500;
+// The smallest file-size limit, in KB.
+constexpr std::int32_t kMinFileKb = 10;
+
 struct OutlineShadowSettings {
   std::int32_t background = kFillOriginal;
   ColorRef backgroundRgb = 0xFFFFFF;
@@ -135,6 +150,13 @@ struct OutputSettings {
   std::int32_t vignetteShape = kShapeFrame;
   std::int32_t vignetteThickness = kThicknessMedium;
   std::int32_t quality = 0;  // index into qualityValues: 100 (Reset gives 90)
+  std::int32_t sizeMode = kSizeScale;
+  std::int32_t longEdge = 1600;  // pixels on the longer side, for kSizeLongEdge
+  std::int32_t fitWidth = 1920;  // the box for kSizeFit; 0 leaves a side free
+  std::int32_t fitHeight = 1080;
+  // The largest output file in KB (1024 bytes), written at the highest
+  // quality that fits; 0 writes at `quality`.
+  std::int32_t maxKb = 0;
   std::int32_t specialEffect = kEffectNone;
   OutlineShadowSettings outlineShadow;
   std::uint8_t compactView = 0;
