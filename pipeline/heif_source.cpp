@@ -10,6 +10,7 @@
 
 #include "image/image_rows.h"
 #include "pipeline/heif_boxes.h"
+#include "pipeline/heif_warm_up_picture.h"
 #include "pipeline/nclx_profile.h"
 
 namespace korvane {
@@ -103,24 +104,54 @@ inline std::uint32_t Sample(const std::uint8_t* row, std::size_t i, bool deep) {
 }
 
 // libheif 1.15 fills its table of colour conversions on first use (later
-// versions do it in heif_init, under a lock): decodes take turns until one
-// has gone through it whole, then run side by side.
+// versions do it in heif_init, under a lock). The first decode of the
+// process goes through it with a tiny picture of its own while the others
+// wait, a few milliseconds; should that picture not decode, the first real
+// decode takes its place, the others waiting for it.
 std::mutex firstConversionTurn;
 std::atomic<bool> conversionsReady{false};
 
-heif_error DecodeImage(const heif_image_handle* handle, heif_image** image, heif_chroma chroma,
-                       const heif_decoding_options* options) {
-  if (conversionsReady.load(std::memory_order_acquire))
-    return heif_decode_image(handle, image, heif_colorspace_RGB, chroma, options);
-  std::lock_guard<std::mutex> turn(firstConversionTurn);
-  const heif_error err = heif_decode_image(handle, image, heif_colorspace_RGB, chroma, options);
-  if (err.code == heif_error_Ok) conversionsReady.store(true, std::memory_order_release);
-  return err;
-}
-
+struct ContextFreer {
+  void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleReleaser {
+  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
 struct ImageReleaser {
   void operator()(heif_image* image) const { heif_image_release(image); }
 };
+
+bool DecodeWarmUpPicture() {
+  std::unique_ptr<heif_context, ContextFreer> context(heif_context_alloc());
+  if (!context) return false;
+  heif_image_handle* handle = nullptr;
+  if (heif_context_read_from_memory_without_copy(context.get(), kHeifWarmUpPicture, kHeifWarmUpPictureSize, nullptr)
+              .code != heif_error_Ok ||
+      heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok)
+    return false;
+  std::unique_ptr<heif_image_handle, HandleReleaser> ownedHandle(handle);
+  heif_image* image = nullptr;
+  const bool decoded =
+      heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr).code == heif_error_Ok;
+  std::unique_ptr<heif_image, ImageReleaser> ownedImage(image);
+  return decoded;
+}
+
+heif_error DecodeImage(const heif_image_handle* handle, heif_image** image, heif_chroma chroma,
+                       const heif_decoding_options* options) {
+  if (!conversionsReady.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> turn(firstConversionTurn);
+    if (!conversionsReady.load(std::memory_order_relaxed) && DecodeWarmUpPicture())
+      conversionsReady.store(true, std::memory_order_release);
+    if (!conversionsReady.load(std::memory_order_relaxed)) {
+      const heif_error err = heif_decode_image(handle, image, heif_colorspace_RGB, chroma, options);
+      if (err.code == heif_error_Ok) conversionsReady.store(true, std::memory_order_release);
+      return err;
+    }
+  }
+  return heif_decode_image(handle, image, heif_colorspace_RGB, chroma, options);
+}
+
 struct OptionsFreer {
   void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
 };

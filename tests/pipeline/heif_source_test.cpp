@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pipeline/heif_source.h"
+#include "pipeline/heif_warm_up_picture.h"
 #include "platform/text.h"
 #include "support/files.h"
 
@@ -334,6 +335,17 @@ TEST(HeifSource, APictureCodedLargerThanDeclaredFails) {
   EXPECT_FALSE(d.opened == HeifOpen::kOk && d.decoded);
   EXPECT_NE(d.error, "");
   EXPECT_TRUE(OpenAndDecode(Fixture("big.heic")).decoded);
+}
+
+// The picture decoded before the first real one, so that decodes run side
+// by side from the start: should it stop decoding, they would take turns
+// through a whole first picture again.
+TEST(HeifSource, TheWarmUpPictureDecodes) {
+  const std::vector<std::uint8_t> file(kHeifWarmUpPicture, kHeifWarmUpPicture + kHeifWarmUpPictureSize);
+  const Decoded d = OpenAndDecode(file);
+  EXPECT_TRUE(d.decoded) << d.error;
+  EXPECT_EQ(d.facts.width, 8u);
+  EXPECT_EQ(d.facts.height, 8u);
 }
 
 }  // namespace
