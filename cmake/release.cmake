@@ -1,4 +1,5 @@
-# The portable release: build/win32/KorvaneResize-<version>-win32.zip, made by
+# The portable release: build/win32/KorvaneResize-<version>-win32.zip and the
+# program's source beside it, KorvaneResize-<version>-source.tar.gz, made by
 # `cmake --build --preset win32 --target release`. The program writes its
 # outputs and history beside itself, so the release is a folder to unpack
 # anywhere writable, not an installer.
@@ -52,4 +53,15 @@ add_custom_command(OUTPUT ${KORVANE_RELEASE_ZIP}
   DEPENDS KorvaneResize korvane-resize ${KORVANE_MANUAL} ${_release_inputs} ${_licence_files}
     ${CMAKE_SOURCE_DIR}/scripts/make_release.py
   VERBATIM)
+# The program's own source, published beside the archive as its list of
+# libraries says: the committed tree of this checkout (what a release is
+# built from), made anew each time.
+set(KORVANE_SOURCE_ARCHIVE ${CMAKE_BINARY_DIR}/KorvaneResize-${PROJECT_VERSION}-source.tar.gz)
+find_package(Git REQUIRED)
+add_custom_target(source_archive
+  COMMAND ${GIT_EXECUTABLE} -C ${CMAKE_SOURCE_DIR} archive --format=tar.gz
+    --prefix=KorvaneResize-${PROJECT_VERSION}-source/ -o ${KORVANE_SOURCE_ARCHIVE} HEAD
+  BYPRODUCTS ${KORVANE_SOURCE_ARCHIVE}
+  VERBATIM)
 add_custom_target(release DEPENDS ${KORVANE_RELEASE_ZIP})
+add_dependencies(release source_archive)

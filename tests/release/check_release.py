@@ -5,8 +5,10 @@ exactly as built, the texts readable in Notepad, the licence notices present.
 
 Usage: check_release.py CMAKE BUILD_DIR ZIP EXE CLI_EXE MANUAL VERSION
 """
+import os
 import subprocess
 import sys
+import tarfile
 import zipfile
 
 # licenses/NAME.txt in the archive's order, each with phrases its licence text
@@ -89,6 +91,18 @@ def main(argv):
         sample = texts.get("licenses/sample-photo.txt", "")
         expect("Lukas Baubkus" in sample and "Attribution-ShareAlike 3.0 Unported" in sample
                and sample.rstrip().endswith("creativecommons.org/."), "the sample photo's licence, whole")
+
+    # The program's source beside the archive, as the list of libraries says.
+    source = archive.replace("-win32.zip", "-source.tar.gz")
+    expect(os.path.basename(source) in libraries, "the list of libraries names the source archive")
+    try:
+        with tarfile.open(source) as t:
+            members = set(t.getnames())
+        prefix = "KorvaneResize-%s-source/" % version
+        expect({prefix + n for n in ("LICENSE", "CMakeLists.txt", "README.md", "pipeline/converter.cpp")} <= members,
+               "the source archive holds the tree that builds the program")
+    except (OSError, tarfile.TarError) as e:
+        expect(False, "the source archive beside the release: %s" % e)
 
     for f in failures:
         print("FAILED: " + f)
