@@ -20,6 +20,9 @@ struct AppState {
   std::wstring appTitle;     // string 104
   std::wstring appClassName; // string 110
   HWND mainWindow = nullptr;
+  // The main window's dots per inch: its monitor's, followed when the window
+  // moves to a monitor of another scale (96 is 100 %).
+  int windowDpi = 96;
   OutputSettings currentSettings;
   UniqueBitmap monoSwatch;
   UniqueBitmap vignetteSwatch;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/app_state.h"
+#include "app/window_placement.h"
 #include "preview/preview_renderer.h"
 #include "resource_ids.h"
 
@@ -17,6 +18,8 @@ struct LivePreview {
 };
 
 LivePreview preview;
+// The sample's side: the compact view at 100 % shows it pixel for pixel.
+constexpr int kSampleSide = 220;
 int renderCount = 0;
 
 // The 24-bit bottom-up form in which the pixels go to and from the bitmap.
@@ -78,10 +81,20 @@ void DrawPreview(HDC dc) {
 
   const MemoryDC memory(dc);
   const SelectionGuard selected(memory.get(), bitmap);
-  if (appState.currentSettings.compactView)
+  const int side = PictureSide();
+  const int shownWidth = MulDiv(width, side, kSampleSide), shownHeight = MulDiv(height, side, kSampleSide);
+  if (shownWidth == width && shownHeight == height) {
     BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
-  else
-    StretchBlt(dc, 0, 0, 2 * width, 2 * height, memory.get(), 0, 0, width, height, SRCCOPY);
+    return;
+  }
+  // Any other size, the doubled large view and every scale above 100 %
+  // included, is resampled smoothly rather than by repeating pixels.
+  const int oldMode = SetStretchBltMode(dc, HALFTONE);
+  POINT oldOrigin{};
+  SetBrushOrgEx(dc, 0, 0, &oldOrigin);
+  StretchBlt(dc, 0, 0, shownWidth, shownHeight, memory.get(), 0, 0, width, height, SRCCOPY);
+  SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+  SetStretchBltMode(dc, oldMode);
 }
 
 void DeletePreviewBitmap() { preview.sampleBitmap.reset(); }

@@ -1,8 +1,9 @@
 // The live preview: the sample photograph (bitmap 145) with the current
 // options applied by the converter's effect chain, drawn at the client
-// area's top-left corner, 1:1 in the compact view and doubled by pixel
-// repetition in the large view. It renders only when an option that changes
-// the picture differs from the ones it last rendered.
+// area's top-left corner, 1:1 in the compact view at 100 % and resampled
+// smoothly to fill the client area in the large view and at other scales.
+// It renders only when an option that changes the picture differs from the
+// ones it last rendered.
 #pragma once
 
 #include <windows.h>

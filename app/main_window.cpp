@@ -25,6 +25,7 @@ constexpr DWORD kEscAfterBatchMs = 1000;
 
 void OnCreate(HWND window) {
   appState.mainWindow = window;
+  appState.windowDpi = QueryWindowDpi(window);
   FitClientArea(window);
   SetTimer(window, IDT_CLOCK, 1000, nullptr);
   SendMessageW(window, WM_TIMER, IDT_CLOCK, 0);
@@ -140,6 +141,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SIZING:
       // The frame cannot be dragged: only the View commands change the size.
       GetWindowRect(window, reinterpret_cast<RECT*>(lParam));
+      return 0;
+    case WM_DPICHANGED:
+      ApplyNewDpi(window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_DROPFILES:
       OnDrop(window, reinterpret_cast<HDROP>(wParam));

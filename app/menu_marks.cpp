@@ -9,6 +9,8 @@
 namespace korvane {
 namespace {
 
+constexpr int kSwatchSide = 16;  // the template's, at 100 %
+
 HMENU MainMenu() { return GetMenu(appState.mainWindow); }
 
 void MarkGroup(const MenuGroup& group, int value, bool enable) {
@@ -21,7 +23,8 @@ void MarkGroup(const MenuGroup& group, int value, bool enable) {
   CheckMenuItem(menu, group.items[marked], MF_BYCOMMAND | MF_CHECKED);
 }
 
-// A swatch: the 16 x 16 template with palette entry 0 set to `color`.
+// A swatch: the 16 x 16 template with palette entry 0 set to `color`, at
+// the window's scale.
 UniqueBitmap MakeSwatch(const std::vector<unsigned char>& templateBits, ColorRef color) {
   std::vector<unsigned char> bits = templateBits;
   auto* info = reinterpret_cast<BITMAPINFOHEADER*>(bits.data());
@@ -33,8 +36,18 @@ UniqueBitmap MakeSwatch(const std::vector<unsigned char>& templateBits, ColorRef
   const int colors = info->biClrUsed != 0 ? static_cast<int>(info->biClrUsed) : 1 << info->biBitCount;
   const unsigned char* pixels = bits.data() + info->biSize + colors * sizeof(RGBQUAD);
   const WindowDC screen(nullptr);
-  return UniqueBitmap(CreateDIBitmap(screen.get(), info, CBM_INIT, pixels, reinterpret_cast<BITMAPINFO*>(info),
+  UniqueBitmap swatch(CreateDIBitmap(screen.get(), info, CBM_INIT, pixels, reinterpret_cast<BITMAPINFO*>(info),
                                      DIB_RGB_COLORS));
+  // Beside menu texts drawn at the window's scale, the swatch grows with
+  // them, its grey edge kept sharp.
+  const int side = MulDiv(kSwatchSide, appState.windowDpi, 96);
+  if (!swatch || side == kSwatchSide) return swatch;
+  UniqueBitmap scaled(CreateCompatibleBitmap(screen.get(), side, side));
+  const MemoryDC from(screen.get()), to(screen.get());
+  const SelectionGuard source(from.get(), swatch.get()), target(to.get(), scaled.get());
+  SetStretchBltMode(to.get(), COLORONCOLOR);
+  StretchBlt(to.get(), 0, 0, side, side, from.get(), 0, 0, kSwatchSide, kSwatchSide, SRCCOPY);
+  return scaled;
 }
 
 // The template as a packed DIB (header, palette, pixels), from the resources.

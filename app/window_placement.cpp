@@ -2,7 +2,9 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/menu_marks.h"
 #include "resource_ids.h"
+#include "win32/scoped_win.h"
 
 namespace korvane {
 namespace {
@@ -18,7 +20,29 @@ SIZE GuessWindowSize(int side) {
 
 }  // namespace
 
-int PictureSide() { return appState.currentSettings.compactView ? 220 : 440; }
+int PictureSide() { return MulDiv(appState.currentSettings.compactView ? 220 : 440, appState.windowDpi, 96); }
+
+int QueryWindowDpi(HWND window) {
+  // Looked up rather than linked: Windows 7 and 8 have no per-window scale.
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (window != nullptr && getDpiForWindow != nullptr) {
+    if (const UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
+  }
+  const WindowDC screen(nullptr);
+  const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
+  return dpi > 0 ? dpi : 96;
+}
+
+void ApplyNewDpi(HWND window, int dpi, const RECT& suggested) {
+  appState.windowDpi = dpi > 0 ? dpi : 96;
+  SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  FitClientArea(window);
+  RefreshSwatches();
+  InvalidateRect(window, nullptr, FALSE);
+}
 
 bool RegisterMainWindowClass() {
   WNDCLASSEXW wc{};
@@ -40,6 +64,8 @@ HWND CreateMainWindow(int showMode) {
   GetCursorPos(&mouse);
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  // The first guess; the creation measures the window's own monitor.
+  appState.windowDpi = QueryWindowDpi(nullptr);
   const SIZE size = GuessWindowSize(PictureSide());
   // At the mouse, but never off the screen's left, top, right or bottom.
   int x = mouse.x < 0 ? 0 : mouse.x;

@@ -3,6 +3,9 @@
 # first use, with a virtual desktop and Japanese fonts for the dialog and menu
 # faces: IPA Gothic, whose widths follow the Japanese Windows faces, so that
 # layouts look here as they do there).
+# KORVANE_LOGPIXELS=N, given with a prefix of its own (KORVANE_WINEPREFIX),
+# makes that prefix's screen N dots per inch (144 is 150 %, 192 is 200 %),
+# its desktop grown in proportion.
 # Usage: wine-run.sh PROGRAM.exe [ARGS...]
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -18,6 +21,7 @@ flock 9
 if [ ! -f "$WINEPREFIX/.korvane-ready-3" ]; then
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
+  dpi=${KORVANE_LOGPIXELS:-96}
   reg=$(mktemp --suffix=.reg)
   cat > "$reg" <<'REG'
 REGEDIT4
@@ -39,8 +43,16 @@ REGEDIT4
 [HKEY_CURRENT_USER\Software\Wine\Explorer]
 "Desktop"="Default"
 
+REG
+  cat >> "$reg" <<REG
 [HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
-"Default"="1024x768"
+"Default"="$((1024 * dpi / 96))x$((768 * dpi / 96))"
+
+[HKEY_CURRENT_USER\Control Panel\Desktop]
+"LogPixels"=dword:$(printf %08x "$dpi")
+
+[HKEY_LOCAL_MACHINE\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts]
+"LogPixels"=dword:$(printf %08x "$dpi")
 REG
   wine regedit "$reg" >/dev/null 2>&1 || true
   wineserver -w || true

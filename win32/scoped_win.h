@@ -42,9 +42,11 @@ class UniqueHandle {
 inline BOOL WINAPI ReleaseBitmap(HBITMAP b) { return DeleteObject(b); }
 inline BOOL WINAPI ReleasePen(HPEN p) { return DeleteObject(p); }
 inline BOOL WINAPI ReleaseBrush(HBRUSH b) { return DeleteObject(b); }
+inline BOOL WINAPI ReleaseFont(HFONT f) { return DeleteObject(f); }
 using UniqueBitmap = UniqueHandle<HBITMAP, ReleaseBitmap>;
 using UniquePen = UniqueHandle<HPEN, ReleasePen>;
 using UniqueBrush = UniqueHandle<HBRUSH, ReleaseBrush>;
+using UniqueFont = UniqueHandle<HFONT, ReleaseFont>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, CloseHandle>;
 
 // A window's device context (the screen's for a null window), released on

@@ -13,6 +13,7 @@
 #include "dialogs/color_picker.h"
 #include "resource_ids.h"
 #include "ui/modal_script.h"
+#include "ui/text_fit.h"
 #include "ui/ui_fixture.h"
 
 namespace korvane::testing {
@@ -365,6 +366,7 @@ TEST_F(DialogsTest, AboutBoxClosesWithOkAndEscape) {
 
 // --- screenshots for a person to look at ----------------------------------------------
 
+// Each dialog at the screen's scale, its texts checked for cuts and wraps too.
 TEST_F(DialogsTest, Screenshots) {
   ASSERT_NE(Open(), nullptr);
   SetWindowPos(window_, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
@@ -389,6 +391,9 @@ TEST_F(DialogsTest, Screenshots) {
         Sleep(30);
       }
       EXPECT_TRUE(SaveScreenshot(name));
+      if (!IsColorDialog(d)) {  // the system's own dialog
+        for (const std::string& misfit : ClippedTexts(d)) ADD_FAILURE() << name << ": " << misfit;
+      }
       Press(d, closeWith);
     };
   };

@@ -12,6 +12,7 @@
 
 #include "app/hand_over.h"
 #include "batch/batch_worker.h"
+#include "batch/result_report.h"
 #include "batch/win32/processing_dialog.h"
 #include "history/history_file.h"
 #include "platform/clock.h"
@@ -19,6 +20,7 @@
 #include "resource_ids.h"
 #include "support/platform_hooks.h"
 #include "ui/modal_script.h"
+#include "ui/text_fit.h"
 #include "ui/ui_fixture.h"
 #include "win32/wide_text.h"
 
@@ -150,11 +152,34 @@ TEST_F(DropTest, AHeicAndAPngDroppedTogetherGiveJpegs) {
 // What the processing dialog showed when it was cancelled.
 struct DialogView {
   std::wstring index, total, file, summary, title;
+  std::vector<std::string> clipped;  // its texts that were cut or wrapped
 };
 DialogView seen;
 
 // The photo of the entry the dialog showed: the earliest still under way.
 std::string ShownPhoto(char prefix) { return prefix + std::to_string(std::stoi(seen.index) - 1) + ".jpg"; }
+
+// The summary with the longest label of each option it names (full-width
+// letters counted twice): the worst case for the field's room.
+std::wstring LongestSummary() {
+  const auto columns = [](const char16_t* label) {
+    int n = 0;
+    for (const char16_t* c = label; *c != 0; ++c) n += *c >= 0x2E80 ? 2 : 1;
+    return n;
+  };
+  const auto longest = [&](const char16_t* (*label)(int), int count) {
+    int best = 0;
+    for (int v = 1; v < count; ++v)
+      if (columns(label(v)) > columns(label(best))) best = v;
+    return best;
+  };
+  OutputSettings s;
+  s.colorMode = longest(ColorModeLabel, kColorModeCount);
+  s.contrast = longest(ContrastLabel, kContrastModeCount);
+  s.blur = longest(BlurLabel, kBlurModeCount);
+  s.rotation = longest(RotationLabel, kRotationModeCount);
+  return Wide(ProgressSummaryText(s));
+}
 
 // Presses "中断" (or Esc) in the processing dialog once it shows entry 2 or later.
 HWND cancelTarget = nullptr;
@@ -168,7 +193,14 @@ void CALLBACK CancelAtSecondEntry(HWND, UINT, UINT_PTR timer, DWORD) {
   wchar_t title[64] = {};
   GetWindowTextW(dialog, title, 64);
   seen = {ControlText(dialog, IDC_PROGRESS_INDEX), ControlText(dialog, IDC_PROGRESS_TOTAL),
-          ControlText(dialog, IDC_PROGRESS_FILE), ControlText(dialog, IDC_PROGRESS_SUMMARY), title};
+          ControlText(dialog, IDC_PROGRESS_FILE), ControlText(dialog, IDC_PROGRESS_SUMMARY), title,
+          {}};
+  // Checked, and shown, with the longest texts its fields can get.
+  SetDlgItemTextW(dialog, IDC_PROGRESS_SUMMARY, LongestSummary().c_str());
+  SetDlgItemTextW(dialog, IDC_PROGRESS_INDEX, L"99999");
+  SetDlgItemTextW(dialog, IDC_PROGRESS_TOTAL, L"/99999");
+  UpdateWindow(dialog);
+  seen.clipped = ClippedTexts(dialog);
   SaveScreenshot(cancelWithEsc ? "processing-esc" : "processing");
   HWND button = GetDlgItem(dialog, IDCANCEL);
   if (cancelWithEsc) {
@@ -219,6 +251,7 @@ TEST_F(DropTest, CancelClosesTheDialogAndTheReportSaysSo) {
     EXPECT_EQ(seen.file.rfind(L"p", 0), 0u);  // the worker writes the name right after the index
     EXPECT_EQ(seen.summary.rfind(L"1/1\n90\n", 0), 0u) << seen.summary.size();  // the reset quality
     EXPECT_TRUE(std::regex_match(seen.title, std::wregex(L"Processing\\.{0,10}")));
+    for (const std::string& misfit : seen.clipped) ADD_FAILURE() << misfit;
     WaitForRunningBatch();
     const auto folders = OutputFolders(folder());
     ASSERT_EQ(folders.size(), 1u);

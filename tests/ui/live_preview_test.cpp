@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -62,13 +63,24 @@ Pixels Expected(const OutputSettings& s) {
   return out;
 }
 
-// Each pixel of `p` (side x side) as a 2 x 2 block.
-Pixels Doubled(const Pixels& p, int side) {
+// The large view (2 side x 2 side) brought back to side x side, each 2 x 2
+// block averaged.
+Pixels Halved(const Pixels& p, int side) {
   Pixels out;
-  for (int y = 0; y < 2 * side; ++y)
-    for (int x = 0; x < 2 * side; ++x)
-      for (int c = 0; c < 3; ++c) out.push_back(p[(static_cast<std::size_t>(y / 2) * side + x / 2) * 3 + c]);
+  const auto at = [&](int x, int y, int c) { return p[(static_cast<std::size_t>(y) * 2 * side + x) * 3 + c]; };
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      for (int c = 0; c < 3; ++c)
+        out.push_back(static_cast<std::uint8_t>(
+            (at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c) + 2) / 4));
   return out;
+}
+
+// The mean difference of two pictures of the same size, per sample.
+double MeanDifference(const Pixels& a, const Pixels& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) sum += std::abs(a[i] - b[i]);
+  return a.empty() ? 0 : sum / static_cast<double>(a.size());
 }
 
 class LivePreviewTest : public MainWindowTest {
@@ -134,7 +146,11 @@ TEST_F(LivePreviewTest, ScaleQualityViewAndRepaintsNeverRenderAgain) {
   EXPECT_EQ(PreviewRenderCount(), renders);
   Command(IDM_VIEW_LARGE);
   Paint();
-  EXPECT_TRUE(Screen(2 * kSide) == Doubled(picture, kSide));
+  // The same picture, resampled smoothly: not equal to it, but much closer
+  // to it than to the sample it was rendered from.
+  const Pixels large = Halved(Screen(2 * kSide), kSide);
+  EXPECT_LT(MeanDifference(large, picture), MeanDifference(large, SamplePixels()) / 3)
+      << MeanDifference(large, picture) << " " << MeanDifference(large, SamplePixels());
   Command(IDM_VIEW_COMPACT);
   Paint();
   EXPECT_TRUE(Screen(kSide) == picture);

@@ -218,11 +218,11 @@ TEST_F(ProgramTest, AHistoryFileThatCannotBeWrittenIsSaidOncePerRun) {
   EXPECT_NE(StaticTexts(box).find(Wide(history)), std::wstring::npos) << StaticTexts(box);
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   for (int i = 0; i < 600 && IsWindow(box); ++i) Sleep(20);
-  // The first batch runs inside the window's creation: once the window
-  // shows, it has ended, its entry refused like the start's letter.
+  // The first batch runs inside the window's creation, after the message
+  // (the window shows already), its entry refused like the start's letter.
   HWND window = WaitForWindow(20000);
   ASSERT_NE(window, nullptr);
-  for (int i = 0; i < 600 && !IsWindowVisible(window) && ErrorBox() == nullptr; ++i) Sleep(50);
+  for (int i = 0; i < 600 && OutputFolderCount() == 0 && ErrorBox() == nullptr; ++i) Sleep(50);
   EXPECT_EQ(ErrorBox(), nullptr);
   EXPECT_EQ(OutputFolderCount(), 1);
   PostMessageW(window, WM_COMMAND, IDM_SAVE_OPTIONS, 0);

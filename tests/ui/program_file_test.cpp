@@ -17,7 +17,7 @@ struct Module {
   }
 };
 
-TEST(ProgramFile, ManifestAsksForLongPathsAndTheUsersOwnRights) {
+TEST(ProgramFile, ManifestAsksForLongPathsTheUsersOwnRightsCurrentControlsAndScaling) {
   Module exe;
   ASSERT_NE(exe.handle, nullptr);
   const HRSRC found = FindResourceW(exe.handle, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
@@ -28,6 +28,9 @@ TEST(ProgramFile, ManifestAsksForLongPathsAndTheUsersOwnRights) {
                           "</longPathAware>"),
             std::string::npos);
   EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
+  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+  EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
 }
 
 TEST(ProgramFile, VersionResourceCarriesTheProjectVersion) {

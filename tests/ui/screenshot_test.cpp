@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "settings/output_settings.h"
 #include "platform/text.h"
 #include "resource_ids.h"
+#include "ui/text_fit.h"
 #include "ui/ui_fixture.h"
 
 namespace korvane::testing {
@@ -24,6 +26,15 @@ void CALLBACK ShootAndCloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   shotTaken = SaveScreenshot(pendingShot);
   EndMenu();
+}
+
+// Opens the second item's submenu of the open menu (the menu's own loop
+// reads the keys).
+HWND menuOwner = nullptr;
+void CALLBACK OpenSecondSubmenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  PostMessageW(menuOwner, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(menuOwner, WM_KEYDOWN, VK_RIGHT, 0);
 }
 
 void CALLBACK ShootAndCloseBox(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -44,23 +55,43 @@ class ScreenshotTest : public MainWindowTest {
   }
 };
 
+// At the screen's scale (the suite runs at 96, 144 and 192 dots per inch):
+// the client area is the view's side times the scale, the menu bar keeps one
+// line and the title fits its caption, in both views.
 TEST_F(ScreenshotTest, MainWindowAndMenus) {
   ASSERT_NE(Open(), nullptr);
   SetWindowPos(window_, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
   Settle();
+  const auto expectFitted = [&](int side) {
+    const int scaled = MulDiv(side, ScreenDpi(), 96);
+    EXPECT_EQ(ClientSize().cx, scaled);
+    EXPECT_EQ(ClientSize().cy, scaled);
+    EXPECT_TRUE(MenuBarOnOneLine(window_)) << side;
+    EXPECT_TRUE(CaptionFits(window_)) << side;
+  };
+  expectFitted(440);
   EXPECT_TRUE(SaveScreenshot("main-large"));
-  struct Menu { wchar_t mnemonic; const char* name; };
-  for (const Menu& m : {Menu{L'f', "menu-file"}, Menu{L'o', "menu-output"}, Menu{L'v', "menu-view"},
-                        Menu{L'h', "menu-help"}}) {
+  // A mono colour, whose swatch shows in the colour-mode submenu.
+  appState.currentSettings.colorMode = kColorMono;
+  appState.currentSettings.monoColor = 0x00C08040;
+  OptionsChanged();
+  // Each menu of the bar, and the colour modes with their swatch.
+  struct Menu { wchar_t mnemonic; const char* name; bool submenu; };
+  for (const Menu& m : {Menu{L'f', "menu-file", false}, Menu{L'o', "menu-output", false},
+                        Menu{L'v', "menu-view", false}, Menu{L'h', "menu-help", false},
+                        Menu{L'o', "menu-output-colour", true}}) {
     pendingShot = m.name;
     shotTaken = false;
-    SetTimer(nullptr, 0, 400, ShootAndCloseMenu);
+    menuOwner = window_;
+    if (m.submenu) SetTimer(nullptr, 0, 200, OpenSecondSubmenu);
+    SetTimer(nullptr, 0, m.submenu ? 700 : 400, ShootAndCloseMenu);
     SendMessageW(window_, WM_SYSCOMMAND, SC_KEYMENU, m.mnemonic);  // returns when the menu closes
     Settle();
     EXPECT_TRUE(shotTaken) << m.name;
   }
   Key(VK_LEFT);
   Settle();
+  expectFitted(220);
   EXPECT_TRUE(SaveScreenshot("main-compact"));
 }
 

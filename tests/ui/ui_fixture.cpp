@@ -108,7 +108,10 @@ bool SaveScreenshot(const std::string& name) {
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 3; ++c)
         rgb[(static_cast<std::size_t>(y) * w + x) * 3 + c] = pixels[static_cast<std::size_t>(y) * stride + x * 3 + 2 - c];
-  return WritePng(std::string(KORVANE_SHOTS_DIR) + "/" + name + ".png", w, h, rgb);
+  // A run at another scale keeps its shots beside those at 100 %.
+  const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
+  const std::string scale = dpi == 96 ? "" : "dpi" + std::to_string(dpi) + "-";
+  return WritePng(std::string(KORVANE_SHOTS_DIR) + "/" + scale + name + ".png", w, h, rgb);
 }
 
 }  // namespace korvane::testing

@@ -17,7 +17,8 @@ namespace korvane::testing {
 // A string of the program's string table.
 std::wstring LoadText(UINT id);
 
-// Writes the whole screen (the Wine desktop) as KORVANE_SHOTS_DIR/NAME.png.
+// Writes the whole screen (the Wine desktop) as KORVANE_SHOTS_DIR/NAME.png,
+// or dpiN-NAME.png on a screen of N dots per inch other than 96.
 bool SaveScreenshot(const std::string& name);
 
 class MainWindowTest : public ::testing::Test {
