@@ -148,6 +148,20 @@ std::uint8_t* RowOf(const zimg_image_buffer& buffer, int plane, unsigned i) {
   return base + static_cast<std::ptrdiff_t>(i & buffer.plane[plane].mask) * buffer.plane[plane].stride;
 }
 
+// The library works on planes only. Splitting a byte at a time took about
+// half the resize of a 20-megapixel photo, so the split and the weave go four
+// pixels at a time: three 32-bit words of packed samples to one word of each
+// plane and back. Little-endian, as both builds are.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the words below are little-endian");
+
+std::uint32_t Load(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+void Store(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+std::uint32_t Byte(std::uint32_t word, int i) { return (word >> (8 * i)) & 0xFF; }
+
 int Unpack(void* user, unsigned i, unsigned left, unsigned right) {
   const Rings& rings = *static_cast<const Rings*>(user);
   const std::uint8_t* row = rings.source[i];
@@ -158,7 +172,15 @@ int Unpack(void* user, unsigned i, unsigned left, unsigned right) {
   std::uint8_t* r = RowOf(rings.in, 0, i);
   std::uint8_t* g = RowOf(rings.in, 1, i);
   std::uint8_t* b = RowOf(rings.in, 2, i);
-  for (unsigned x = left; x < right; ++x) {
+  unsigned x = left;
+  for (; x + 4 <= right; x += 4) {
+    // r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3
+    const std::uint32_t w0 = Load(row + 3 * x), w1 = Load(row + 3 * x + 4), w2 = Load(row + 3 * x + 8);
+    Store(r + x, Byte(w0, 0) | Byte(w0, 3) << 8 | Byte(w1, 2) << 16 | Byte(w2, 1) << 24);
+    Store(g + x, Byte(w0, 1) | Byte(w1, 0) << 8 | Byte(w1, 3) << 16 | Byte(w2, 2) << 24);
+    Store(b + x, Byte(w0, 2) | Byte(w1, 1) << 8 | Byte(w2, 0) << 16 | Byte(w2, 3) << 24);
+  }
+  for (; x < right; ++x) {
     r[x] = row[3 * x];
     g[x] = row[3 * x + 1];
     b[x] = row[3 * x + 2];
@@ -176,7 +198,14 @@ int Pack(void* user, unsigned i, unsigned left, unsigned right) {
   const std::uint8_t* r = RowOf(rings.out, 0, i);
   const std::uint8_t* g = RowOf(rings.out, 1, i);
   const std::uint8_t* b = RowOf(rings.out, 2, i);
-  for (unsigned x = left; x < right; ++x) {
+  unsigned x = left;
+  for (; x + 4 <= right; x += 4) {
+    const std::uint32_t wr = Load(r + x), wg = Load(g + x), wb = Load(b + x);
+    Store(row + 3 * x, Byte(wr, 0) | Byte(wg, 0) << 8 | Byte(wb, 0) << 16 | Byte(wr, 1) << 24);
+    Store(row + 3 * x + 4, Byte(wg, 1) | Byte(wb, 1) << 8 | Byte(wr, 2) << 16 | Byte(wg, 2) << 24);
+    Store(row + 3 * x + 8, Byte(wb, 2) | Byte(wr, 3) << 8 | Byte(wg, 3) << 16 | Byte(wb, 3) << 24);
+  }
+  for (; x < right; ++x) {
     row[3 * x] = r[x];
     row[3 * x + 1] = g[x];
     row[3 * x + 2] = b[x];
