@@ -27,13 +27,14 @@ inline std::vector<unsigned char> ReadWholeFile(const std::string& path) {
 }
 
 // jpeg_start_decompress done: output_width/height/components are known.
+// Scaled by numerator/denominator (1/N, or M/8 before a resize).
 inline void StartDecoder(jpeg_decompress_struct& d, jpeg_error_mgr& err, const std::vector<unsigned char>& file,
-                         unsigned denominator) {
+                         unsigned denominator, unsigned numerator = 1) {
   d.err = jpeg_std_error(&err);
   jpeg_create_decompress(&d);
   jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
   jpeg_read_header(&d, TRUE);
-  d.scale_num = 1;
+  d.scale_num = numerator;
   d.scale_denom = denominator;
   jpeg_start_decompress(&d);
 }

@@ -7,7 +7,8 @@
 // that decodes, turns the rows plainly and encodes, and has its own memory
 // figure with the user's quarter turn on top. With --heic=FILE and --png=FILE,
 // those convert at 1/1 too, against the library's own decode into RGB rows
-// and the same encode.
+// and the same encode. A long edge of 1600 pixels runs against a limit that
+// decodes at the same eighths, makes the same resize call and encodes.
 //
 // Run: bash bench/run.sh   (or build/native-release/bench/pipeline_bench [--heic=F] [--png=F] [PHOTO])
 #include <benchmark/benchmark.h>
@@ -30,6 +31,7 @@
 
 #include "bench/format_limit.h"
 #include "bench/limit_codec.h"
+#include "bench/resize_limit.h"
 #include "pipeline/converter.h"
 #include "platform/text.h"
 
@@ -72,20 +74,63 @@ void RemoveOutputs(benchmark::State& state) {
 
 int ScaleIndex(int denominator) { return denominator == 1 ? 0 : denominator == 2 ? 1 : denominator == 4 ? 2 : 3; }
 
-void ConvertPhoto(benchmark::State& state, const std::string& source) {
-  OutputSettings s;
-  s.scale = ScaleIndex(static_cast<int>(state.range(0)));
+// The longer side of a JPEG file, from its header.
+JDIMENSION LongSide(const fs::path& file) {
+  const std::vector<unsigned char> bytes = bench::ReadWholeFile(file.string());
+  if (bytes.empty()) return 0;
+  jpeg_error_mgr err;
+  jpeg_decompress_struct d;
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&d, TRUE);
+  const JDIMENSION side = std::max(d.image_width, d.image_height);
+  jpeg_destroy_decompress(&d);
+  return side;
+}
+
+// With `longEdge`, the first output must have that long side: a converter
+// that did not resize would time something else.
+void ConvertWith(benchmark::State& state, const std::string& source, const OutputSettings& s,
+                 JDIMENSION longEdge = 0) {
   const std::u16string src = Utf8ToUtf16(source);
   const std::u16string dst = outDir.u16string();
   Converter converter;
+  bool checked = longEdge == 0;
   for (auto _ : state) {
     const ConversionResult& r = converter.Convert(src, dst, s);
     if (!r.converted) state.SkipWithError(Utf16ToUtf8(r.line).c_str());
+    if (!checked && r.converted) {
+      state.PauseTiming();
+      checked = true;
+      const bool right = LongSide(outDir / fs::path(r.outputName)) == longEdge;
+      state.ResumeTiming();
+      if (!right) {
+        state.SkipWithError("the converter does not make the long edge asked");
+        break;
+      }
+    }
     RemoveOutputs(state);
   }
 }
 
+void ConvertPhoto(benchmark::State& state, const std::string& source) {
+  OutputSettings s;
+  s.scale = ScaleIndex(static_cast<int>(state.range(0)));
+  ConvertWith(state, source, s);
+}
+
 void BM_ProcessImage(benchmark::State& state) { ConvertPhoto(state, photo); }
+
+// The long edge asked of the converter and of its limit.
+constexpr std::uint32_t kLongEdge = 1600;
+
+void BM_ProcessImageLongEdge(benchmark::State& state) {
+  OutputSettings s;
+  s.sizeMode = kSizeLongEdge;
+  s.longEdge = kLongEdge;
+  ConvertWith(state, photo, s, kLongEdge);
+}
 void BM_ProcessImageSideways(benchmark::State& state) { ConvertPhoto(state, sideways); }
 void BM_ProcessHeic(benchmark::State& state) { ConvertPhoto(state, heic); }
 void BM_ProcessPng(benchmark::State& state) { ConvertPhoto(state, png); }
@@ -105,6 +150,22 @@ std::unique_ptr<unsigned char[]> TurnClockwise(const unsigned char* pixels, JDIM
                   pixels + (std::size_t(height - 1 - x) * width + y) * components, components);
   }
   return turned;
+}
+
+// Encodes `rows` in one call, writes the file in one go, ends the decoder.
+void EncodeAndWrite(jpeg_decompress_struct& d, jpeg_error_mgr& err, JSAMPROW* rows, JDIMENSION width,
+                    JDIMENSION height, const fs::path& out) {
+  jpeg_compress_struct c;
+  unsigned char* mem = nullptr;
+  unsigned long memSize = 0;
+  bench::StartEncoder(c, err, d, width, height, 100, &mem, &memSize);
+  jpeg_write_scanlines(&c, rows, height);
+  jpeg_finish_decompress(&d);
+  jpeg_finish_compress(&c);
+  std::ofstream(out, std::ios::binary).write(reinterpret_cast<char*>(mem), static_cast<std::streamsize>(memSize));
+  std::free(mem);
+  jpeg_destroy_compress(&c);
+  jpeg_destroy_decompress(&d);
 }
 
 // The limit: read, decode at 1/N into one buffer, (turn it,) encode in one
@@ -130,23 +191,28 @@ void Limit(benchmark::State& state, const std::string& source, bool turn) {
       pixels.reset();
       std::swap(width, height);
     }
-
-    jpeg_compress_struct c;
-    unsigned char* mem = nullptr;
-    unsigned long memSize = 0;
-    bench::StartEncoder(c, err, d, width, height, 100, &mem, &memSize);
-    jpeg_write_scanlines(&c, rows.data(), height);
-    jpeg_finish_decompress(&d);
-    jpeg_finish_compress(&c);
-    std::ofstream(out, std::ios::binary).write(reinterpret_cast<char*>(mem), static_cast<std::streamsize>(memSize));
-    std::free(mem);
-    jpeg_destroy_compress(&c);
-    jpeg_destroy_decompress(&d);
+    EncodeAndWrite(d, err, rows.data(), width, height, out);
     RemoveOutputs(state);
   }
 }
 
 void BM_Limit(benchmark::State& state) { Limit(state, photo, false); }
+
+// The long edge's limit: read, decode at the eighths the converter picks into
+// one buffer, resize with the converter's call into a second, encode, write.
+void BM_LimitLongEdge(benchmark::State& state) {
+  const fs::path out = outDir / "limit.jpg";
+  for (auto _ : state) {
+    const std::vector<unsigned char> file = bench::ReadWholeFile(photo);
+    jpeg_error_mgr err;
+    jpeg_decompress_struct d;
+    bench::Resized r = bench::DecodeToLongEdge(d, err, file, kLongEdge);
+    if (!r.ok) state.SkipWithError("the resize has no memory");
+    EncodeAndWrite(d, err, r.rows.data(), r.width, r.height, out);
+    RemoveOutputs(state);
+  }
+}
+
 void BM_LimitSideways(benchmark::State& state) { Limit(state, sideways, true); }
 
 // Another format's limit at 1/1: the library's decode, the same encode.
@@ -175,6 +241,7 @@ void RegisterPair(const char* ours, void (*oursFn)(benchmark::State&), const cha
 
 void RegisterPairs() {
   RegisterPair("BM_ProcessImage", BM_ProcessImage, "BM_Limit", BM_Limit, {1, 2, 8});
+  RegisterPair("BM_ProcessImageLongEdge", BM_ProcessImageLongEdge, "BM_LimitLongEdge", BM_LimitLongEdge, {0});
   RegisterPair("BM_ProcessImageSideways", BM_ProcessImageSideways, "BM_LimitSideways", BM_LimitSideways, {1, 2});
   if (!heic.empty()) RegisterPair("BM_ProcessHeic", BM_ProcessHeic, "BM_LimitHeic", BM_LimitHeic, {1});
   if (!png.empty()) RegisterPair("BM_ProcessPng", BM_ProcessPng, "BM_LimitPng", BM_LimitPng, {1});
@@ -284,6 +351,15 @@ int main(int argc, char** argv) {
     const double limit = reporter.Median("BM_Limit", scale);
     if (limit > 0)
       std::printf("1/%-6s %12.1f %12.1f %8.3f %s\n", scale, ours, limit, ours / limit, ours / limit <= 1.05 ? "OK" : "MISSED");
+  }
+  {
+    const double ours = reporter.Median("BM_ProcessImageLongEdge", "0");
+    const double limit = reporter.Median("BM_LimitLongEdge", "0");
+    if (limit > 0 && ours > 0)
+      std::printf("%-8u %12.1f %12.1f %8.3f %s  (long edge: decode at M/8, resize, encode)\n", kLongEdge, ours, limit,
+                  ours / limit, ours / limit <= 1.05 ? "OK" : "MISSED");
+    else if (limit > 0)
+      std::printf("%-8u %12s %12.1f  (long edge: the converter made another size)\n", kLongEdge, "-", limit);
   }
   std::printf("sideways (EXIF orientation 6) against decode, plain turn, encode:\n");
   for (const char* scale : {"1", "2"}) {

@@ -5,6 +5,8 @@
 #                 animation, the EXIF and ICC chunks)
 #   korvane_heif  libheif with libde265 (HEIC) and dav1d (AVIF)
 #   korvane_lcms2 Little CMS
+#   korvane_zimg  zimg, the resize after the DCT scaling (its vector paths
+#                 chosen at run time, also in the 32-bit build)
 # Natively, Debian 12's -dev packages. For Windows, the same versions
 # cross-built statically from Debian's source packages (patched) into the
 # build tree, decoders only, without tools or plugin loading.
@@ -19,8 +21,9 @@ set(KORVANE_DE265_DEBIAN_VERSION 1.0.11-1+deb12u2)
 set(KORVANE_DAV1D_DEBIAN_VERSION 1.0.0-2+deb12u1)
 set(KORVANE_HEIF_DEBIAN_VERSION 1.15.1-1+deb12u1)
 set(KORVANE_LCMS2_DEBIAN_VERSION 2.14-2+deb12u1)
+set(KORVANE_ZIMG_DEBIAN_VERSION 3.0.4+ds1-1)
 
-foreach(_lib png webp heif lcms2)
+foreach(_lib png webp heif lcms2 zimg)
   add_library(korvane_${_lib} INTERFACE)
 endforeach()
 
@@ -74,9 +77,17 @@ if(WIN32)
     OPTIONS --configure --without-jpeg --without-tiff --without-zlib)
   target_include_directories(korvane_lcms2 INTERFACE "${KORVANE_LCMS2_PREFIX}/include")
   target_link_libraries(korvane_lcms2 INTERFACE ${KORVANE_LCMS2_LIBRARIES})
+
+  # zimg is built with autotools, which this machine lacks: its library is
+  # built from its own source lists by cmake/zimg/CMakeLists.txt instead.
+  korvane_cross_build(KORVANE_ZIMG zimg ${KORVANE_ZIMG_DEBIAN_VERSION}
+    LIBS libzimg.a
+    OPTIONS --cmake-lists ${CMAKE_CURRENT_LIST_DIR}/zimg/CMakeLists.txt)
+  target_include_directories(korvane_zimg INTERFACE "${KORVANE_ZIMG_PREFIX}/include")
+  target_link_libraries(korvane_zimg INTERFACE ${KORVANE_ZIMG_LIBRARIES})
 else()
   find_package(PkgConfig REQUIRED)
-  foreach(_lib PNG WEBP HEIF LCMS2)
+  foreach(_lib PNG WEBP HEIF LCMS2 ZIMG)
     korvane_upstream_version(_${_lib}_VERSION ${KORVANE_${_lib}_DEBIAN_VERSION})
   endforeach()
   pkg_check_modules(KORVANE_PNG_PC REQUIRED IMPORTED_TARGET libpng=${_PNG_VERSION})
@@ -84,10 +95,14 @@ else()
     libwebp=${_WEBP_VERSION} libwebpdemux=${_WEBP_VERSION})
   pkg_check_modules(KORVANE_HEIF_PC REQUIRED IMPORTED_TARGET libheif=${_HEIF_VERSION})
   pkg_check_modules(KORVANE_LCMS2_PC REQUIRED IMPORTED_TARGET lcms2=${_LCMS2_VERSION})
+  # Debian's "+ds1" marks its repacked source; the library's version is 3.0.4.
+  string(REGEX REPLACE "\\+ds[0-9]+$" "" _ZIMG_VERSION "${_ZIMG_VERSION}")
+  pkg_check_modules(KORVANE_ZIMG_PC REQUIRED IMPORTED_TARGET zimg=${_ZIMG_VERSION})
   target_link_libraries(korvane_png INTERFACE PkgConfig::KORVANE_PNG_PC)
   target_link_libraries(korvane_webp INTERFACE PkgConfig::KORVANE_WEBP_PC)
   target_link_libraries(korvane_heif INTERFACE PkgConfig::KORVANE_HEIF_PC)
   target_link_libraries(korvane_lcms2 INTERFACE PkgConfig::KORVANE_LCMS2_PC)
+  target_link_libraries(korvane_zimg INTERFACE PkgConfig::KORVANE_ZIMG_PC)
 endif()
 # Its header declares parameters `register`, which C++17 no longer allows.
 target_compile_definitions(korvane_lcms2 INTERFACE CMS_NO_REGISTER_KEYWORD=1)

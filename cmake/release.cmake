@@ -38,6 +38,7 @@ set(_licences
   dav1d=${KORVANE_DAV1D_SOURCE_DIR}/COPYING dav1d=${KORVANE_DAV1D_SOURCE_DIR}/doc/PATENTS
   dav1d=${KORVANE_DAV1D_SOURCE_DIR}/debian/copyright
   lcms2=${KORVANE_LCMS2_SOURCE_DIR}/COPYING lcms2=${KORVANE_LCMS2_SOURCE_DIR}/debian/copyright
+  zimg=${KORVANE_ZIMG_SOURCE_DIR}/COPYING zimg=${KORVANE_ZIMG_SOURCE_DIR}/debian/copyright
   mingw-w64-runtime=${KORVANE_MINGW_COPYRIGHT}
   gcc-runtime=${KORVANE_GCC_COPYRIGHT})
 list(TRANSFORM _licences REPLACE "^[^=]*=" "" OUTPUT_VARIABLE _licence_files)

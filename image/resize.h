@@ -9,8 +9,8 @@
 namespace korvane {
 
 // The eighths (1..8) the decoder scales by before resizing `side` pixels to
-// `targetSide`: the smallest M whose scaled side keeps the filter's margin
-// over the target (8 when none does).
+// `targetSide`: the smallest M of 2, 4 and 6 whose scaled side keeps the
+// filter's margin over the target (8 when none does).
 int ShrinkOnLoadEighths(std::uint32_t side, std::uint32_t targetSide);
 
 // The bytes Resize needs beside its source and target rows, for the memory

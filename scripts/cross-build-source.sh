@@ -6,12 +6,16 @@
 # the release. It is built with the package's own build system:
 #   CMake with cmake/mingw32.cmake, or, with --meson or --configure first
 #   among the options, meson with a cross file naming the same compilers or
-#   the package's configure script (then only src/ and include/ are built).
+#   the package's configure script (then only src/ and include/ are built);
+#   --cmake-lists FILE first instead builds with CMake from FILE, copied into
+#   the source as its CMakeLists.txt (for a package whose own build system
+#   needs tools the build machine lacks).
 # The compilers and flags are mingw32.cmake's for all three; CFLAGS and
 # CXXFLAGS from the environment are added. The callers check their own cache
 # first. The source is unpacked only when its folder is missing: a changed
 # CACHE_DIR/src/PACKAGE-VERSION is what the next build (PREFIX removed) uses.
-# Usage: cross-build-source.sh CACHE_DIR PREFIX PACKAGE VERSION DEBIAN_VERSION [--meson|--configure] [OPTION...]
+# Usage: cross-build-source.sh CACHE_DIR PREFIX PACKAGE VERSION DEBIAN_VERSION
+#          [--meson|--configure|--cmake-lists FILE] [OPTION...]
 set -euo pipefail
 CACHE=$(realpath -m "${1:?cache folder}")
 PREFIX=${2:?install prefix}
@@ -20,7 +24,11 @@ VERSION=${4:?version in the source folder name}
 DEBVERSION=${5:?Debian package version}
 shift 5
 SYSTEM=cmake
-case ${1:-} in --meson|--configure) SYSTEM=${1#--}; shift ;; esac
+LISTS=
+case ${1:-} in
+  --meson|--configure) SYSTEM=${1#--}; shift ;;
+  --cmake-lists) LISTS=$(realpath "${2:?CMakeLists.txt to use}"); shift 2 ;;
+esac
 HERE=$(cd "$(dirname "$0")/.." && pwd)
 SRC=$PACKAGE-$VERSION
 BUILD=build-$PACKAGE
@@ -56,6 +64,7 @@ rm -rf "$BUILD"
 log=$CACHE/src/$BUILD.log
 case $SYSTEM in
   cmake)
+    [ -z "$LISTS" ] || cp "$LISTS" "$SRC/CMakeLists.txt"
     cmake -S "$SRC" -B "$BUILD" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$HERE/cmake/mingw32.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" "$@" >"$log" 2>&1 ||

@@ -11,6 +11,7 @@ PACKAGES=(
   meson libz-mingw-w64-dev  # the Windows decoders: dav1d's build, zlib for libpng
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libpng-dev libwebp-dev libheif-dev liblcms2-dev  # the decoders besides JPEG, natively
+  libzimg-dev  # the resize after the DCT scaling, natively
   libheif-examples libavif-bin webp  # their encoders, which make the test pictures
   googletest libbenchmark-dev clang
   wine wine32 fonts-wine xvfb xauth x11-apps imagemagick fonts-noto-cjk fonts-ipafont-gothic

@@ -26,6 +26,7 @@ LICENCES = {
     "libde265": LGPL + ("struktur AG",),
     "dav1d": ("VideoLAN and dav1d authors", "Alliance for Open Media Patent License"),
     "lcms2": ("Marti Maria Saguer", "Permission is hereby granted, free of charge"),
+    "zimg": ("PUBLIC LICENSE", "Version 2, December 2004", "2014-2020, sekrit-twc"),
     "mingw-w64-runtime": ("mingw-w64-libraries/winpthreads",),
     "gcc-runtime": ("GCC RUNTIME LIBRARY EXCEPTION",),
 }
