@@ -166,12 +166,19 @@ void TermMemoryDestination(j_compress_ptr cinfo) {
   KeepInMemory(cinfo, kJpegBufferSize - cinfo->dest->free_in_buffer);
 }
 
-HandleDestination* DestinationOf(j_compress_ptr cinfo) {
+// One record serves both destinations, allocated on first use.
+void AttachDestination(j_compress_ptr cinfo, void (*init)(j_compress_ptr), boolean (*empty)(j_compress_ptr),
+                       void (*term)(j_compress_ptr), platform::File* file, MemoryOutput* memory) {
   if (cinfo->dest == nullptr) {
     cinfo->dest = static_cast<jpeg_destination_mgr*>((*cinfo->mem->alloc_small)(
         reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(HandleDestination)));
   }
-  return reinterpret_cast<HandleDestination*>(cinfo->dest);
+  auto* dest = reinterpret_cast<HandleDestination*>(cinfo->dest);
+  dest->pub.init_destination = init;
+  dest->pub.empty_output_buffer = empty;
+  dest->pub.term_destination = term;
+  dest->file = file;
+  dest->memory = memory;
 }
 
 }  // namespace
@@ -237,21 +244,11 @@ void AttachHandleSource(j_decompress_ptr cinfo, platform::File* file) {
 }
 
 void AttachHandleDestination(j_compress_ptr cinfo, platform::File* file) {
-  HandleDestination* dest = DestinationOf(cinfo);
-  dest->pub.init_destination = InitDestination;
-  dest->pub.empty_output_buffer = EmptyOutputBuffer;
-  dest->pub.term_destination = TermDestination;
-  dest->file = file;
-  dest->memory = nullptr;
+  AttachDestination(cinfo, InitDestination, EmptyOutputBuffer, TermDestination, file, nullptr);
 }
 
 void AttachMemoryDestination(j_compress_ptr cinfo, MemoryOutput* output) {
-  HandleDestination* dest = DestinationOf(cinfo);
-  dest->pub.init_destination = InitMemoryDestination;
-  dest->pub.empty_output_buffer = EmptyMemoryBuffer;
-  dest->pub.term_destination = TermMemoryDestination;
-  dest->file = nullptr;
-  dest->memory = output;
+  AttachDestination(cinfo, InitMemoryDestination, EmptyMemoryBuffer, TermMemoryDestination, nullptr, output);
 }
 
 }  // namespace korvane

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -53,58 +52,21 @@ Converted Convert(const std::u16string& source, const ScratchFolder& folder, con
   return {r.converted, Utf16ToUtf8(r.line), r.quality, r.converted ? ReadBytes(out + u"/" + r.outputName) : std::vector<std::uint8_t>{}};
 }
 
-// The whole picture a JPEG decodes to at `num`/`den`, as rows.
-struct Rows {
-  int width = 0, height = 0, components = 0;
-  std::vector<std::uint8_t> pixels;
-  std::vector<std::uint8_t*> pointers;
-};
-
-Rows DecodeRows(const std::vector<std::uint8_t>& file, unsigned num, unsigned den) {
-  jpeg_error_mgr err;
-  jpeg_decompress_struct d;
-  d.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
-  jpeg_read_header(&d, TRUE);
-  d.scale_num = num;
-  d.scale_denom = den;
-  jpeg_start_decompress(&d);
-  Rows r;
-  r.width = static_cast<int>(d.output_width);
-  r.height = static_cast<int>(d.output_height);
-  r.components = d.output_components;
-  const std::size_t stride = static_cast<std::size_t>(r.width * r.components);
-  r.pixels.resize(stride * static_cast<std::size_t>(r.height));
-  for (int y = 0; y < r.height; ++y) r.pointers.push_back(&r.pixels[stride * static_cast<std::size_t>(y)]);
-  while (d.output_scanline < d.output_height)
-    jpeg_read_scanlines(&d, r.pointers.data() + d.output_scanline, d.output_height - d.output_scanline);
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
-  return r;
+// Row pointers into a decoded picture's pixels.
+std::vector<std::uint8_t*> RowsOf(DecodedJpeg& d) {
+  std::vector<std::uint8_t*> rows;
+  for (int y = 0; y < d.height; ++y) rows.push_back(&d.pixels[std::size_t(y) * d.width * d.components]);
+  return rows;
 }
 
-std::vector<std::uint8_t> Encode(Rows& r, int quality) {
-  jpeg_error_mgr err;
-  jpeg_compress_struct c;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = static_cast<JDIMENSION>(r.width);
-  c.image_height = static_cast<JDIMENSION>(r.height);
-  c.input_components = r.components;
-  c.in_color_space = r.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, quality, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  jpeg_write_scanlines(&c, r.pointers.data(), static_cast<JDIMENSION>(r.height));
-  jpeg_finish_compress(&c);
-  std::vector<std::uint8_t> bytes(out, out + size);
-  jpeg_destroy_compress(&c);
-  std::free(out);
-  return bytes;
+// The converter's encode of that picture, bare: the same defaults, no markers.
+std::vector<std::uint8_t> Encode(const DecodedJpeg& d, int quality) {
+  testing::FixtureOptions o;
+  o.width = d.width;
+  o.height = d.height;
+  o.pixels = d.pixels;
+  o.quality = quality;
+  return MakeJpeg(o);
 }
 
 double Psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
@@ -171,12 +133,12 @@ TEST(SizedOutput, ShrinkOnLoadStaysCloseToResizingTheFullDecode) {
   const Converted r = Convert(sample, folder, s);
   ASSERT_TRUE(r.ok) << r.line;
   const DecodedJpeg out = DecodeJpeg(r.bytes);
-  Rows full = DecodeRows(ReadBytes(sample), 1, 1);
+  DecodedJpeg full = DecodeJpeg(ReadBytes(sample));
   ASSERT_EQ(std::max(out.width, out.height), 600);
   std::vector<std::uint8_t> ref(static_cast<std::size_t>(out.width * out.height * 3));
   std::vector<std::uint8_t*> refRows;
   for (int y = 0; y < out.height; ++y) refRows.push_back(&ref[static_cast<std::size_t>(y * out.width * 3)]);
-  ASSERT_TRUE(Resize(full.pointers.data(), std::uint32_t(full.width), std::uint32_t(full.height), 3, refRows.data(),
+  ASSERT_TRUE(Resize(RowsOf(full).data(), std::uint32_t(full.width), std::uint32_t(full.height), 3, refRows.data(),
                      std::uint32_t(out.width), std::uint32_t(out.height)));
   EXPECT_GT(Psnr(out.pixels, ref), 36.0);
 }
@@ -188,7 +150,7 @@ TEST(SizedOutput, AFileSizeLimitTakesTheHighestQualityThatFits) {
   ScratchFolder folder;
   folder.MakeSubfolder(u"out");
   const std::u16string sample = SamplePath("Kleiber_by_Lukas_Baubkus.jpg");
-  Rows quarter = DecodeRows(ReadBytes(sample), 1, 4);
+  const DecodedJpeg quarter = DecodeJpeg(ReadBytes(sample), 4);
   for (int kb : {40, 100, 400}) {
     OutputSettings s;
     s.scale = 2;
