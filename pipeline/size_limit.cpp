@@ -4,15 +4,6 @@
 
 namespace korvane {
 
-int HighestFittingQuality(int fitting, int tooLarge, const std::function<bool(int)>& fits) {
-  while (tooLarge - fitting > 1) {
-    const int q = fitting + (tooLarge - fitting) / 2;
-    if (fits(q)) fitting = q;
-    else tooLarge = q;
-  }
-  return fitting;
-}
-
 PixelSize ShrunkSize(PixelSize size, int steps) {
   const double factor = std::pow(0.9, steps);
   const auto side = [factor](std::uint32_t s) {

@@ -3,8 +3,6 @@
 // quality does not.
 #pragma once
 
-#include <functional>
-
 #include "settings/output_size.h"
 
 namespace korvane {
@@ -15,8 +13,17 @@ constexpr int kLowestLimitQuality = 10;
 // The highest quality q with `fitting` < q < `tooLarge` for which fits(q)
 // holds, or `fitting` when none does: a bisection, as the file grows with
 // the quality, of at most ceil(log2(tooLarge - fitting)) calls. `fitting` 0
-// and `tooLarge` 101 search the whole range 1..100.
-int HighestFittingQuality(int fitting, int tooLarge, const std::function<bool(int)>& fits);
+// and `tooLarge` 101 search the whole range 1..100. A template, so that
+// nothing is allocated that a library error's jump out of `fits` would leak.
+template <typename Fits>
+int HighestFittingQuality(int fitting, int tooLarge, Fits&& fits) {
+  while (tooLarge - fitting > 1) {
+    const int q = fitting + (tooLarge - fitting) / 2;
+    if (fits(q)) fitting = q;
+    else tooLarge = q;
+  }
+  return fitting;
+}
 
 // `size` made 10% smaller `steps` times over, each side rounded to the
 // nearest pixel and at least 1.

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "image/resize.h"
 #include "pipeline/converter.h"
 #include "platform/text.h"
+#include "support/allocation_failures.h"
 #include "support/jpeg_fixtures.h"
 #include "support/picture_fixtures.h"
 
@@ -176,6 +178,44 @@ TEST(SizedOutput, AFileSizeLimitTakesTheHighestQualityThatFits) {
   // The line gives the size as written before the turn.
   EXPECT_NE(r.line.find(" -> " + std::to_string(out.height) + " x " + std::to_string(out.width)), std::string::npos)
       << r.line;
+}
+
+// The resize and the encodes in memory take memory of their own: a failure
+// of any of it ends in the file's line and leaves no output behind.
+TEST(SizedOutput, EveryFailedAllocationEndsInTheResult) {
+  ScratchFolder folder;
+  const std::u16string src = folder.File(u"a.jpg");
+  ASSERT_TRUE(WriteBytes(src, MakeJpeg({})));
+  OutputSettings s = Sized(kSizeLongEdge, 20);
+  s.maxKb = 10;
+  int failures = 0;
+  Converter converter;
+  for (long n = 0;; ++n) {
+    ScratchFolder out;
+    testing::FailOneAllocation(n);
+    const ConversionResult& r = converter.Convert(src, out.path(), s);
+    const bool used = testing::FailOneAllocation(-1);
+    const std::string line = Utf16ToUtf8(r.line);
+    if (!used) {
+      EXPECT_TRUE(r.converted) << line;
+      EXPECT_EQ(line, "64 x 48 -> 20 x 15");
+      EXPECT_EQ(r.quality, 100);
+      break;
+    }
+    ++failures;
+    if (!r.converted) {
+      EXPECT_TRUE(line == "Error occurred during image process." || line.rfind("Failed to allocate memory.", 0) == 0 ||
+                  line.rfind("Failed to encode \"a.jpg\": Insufficient memory", 0) == 0)
+          << n << ": " << line;
+    }
+    std::size_t left = 0;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(out.path()))) {
+      (void)e;
+      ++left;
+    }
+    EXPECT_EQ(left, r.converted ? 1u : 0u) << n;
+  }
+  EXPECT_GT(failures, 5);
 }
 
 }  // namespace
