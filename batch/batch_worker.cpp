@@ -185,6 +185,7 @@ void BatchWorker::RunEntries(ReportFile& report) {
         if (entry.converted) ++out.successCount;
         if (entry.converted && e->outputName != JpegOutputName(FileNamePart(entry.fileName)))
           e->result.resultText += u" (saved as \"" + e->outputName + u"\")";
+        if (entry.converted && e->quality > 0) e->result.resultText += u" (quality " + DecimalText(e->quality) + u")";
       }
       const std::u16string line = entry.folder ? u"\tFOLDER" : u"\t" + entry.resultText;
       if (!report.Append(entry.fileName + u"\r\n" + line + u"\r\n\r\n")) out.diskFull = true;

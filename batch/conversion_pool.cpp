@@ -40,6 +40,7 @@ void ConversionPool::Convert(StartedEntry& entry, Converter& converter) {
   try {
     entry.result.resultText = result.line;
     if (result.converted) entry.outputName = result.outputName;
+    if (result.converted) entry.quality = result.quality;
   } catch (const std::bad_alloc&) {
     // The block then carries an empty line; the file itself is as it is.
   }

@@ -27,6 +27,7 @@ struct StartedEntry {
   std::u16string dstFolder;   // the folder that takes its output
   OutputNames* names = nullptr;  // the names of that folder, which outlive the pool
   std::u16string outputName;  // its name in the output folder (once converted, the one written)
+  int quality = 0;  // the quality a file-size limit chose for it, once converted; 0: none
   bool convert = false;   // needs a conversion; otherwise finished as it stands
   bool finished = false;  // kept by the pool, under its lock
 };

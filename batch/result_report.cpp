@@ -25,8 +25,8 @@ std::u16string ReportHeaderText(const platform::LocalTime& batchTime,
 }
 
 std::u16string ProgressSummaryText(const OutputSettings& s) {
-  std::u16string t = u"1/" + DecimalText(ScaleDenominator(s.scale)) + u"\n";
-  t += DecimalText(QualityValue(s.quality)) + u"\n";
+  std::u16string t = SizeModeText(s) + u"\n";
+  t += QualityModeText(s) + u"\n";
   t += ColorModeLabel(s.colorMode);
   t += u"\n";
   t += ContrastLabel(s.contrast);

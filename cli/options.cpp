@@ -131,6 +131,27 @@ bool ParseQuality(const std::u16string& text, int* index) {
   return false;
 }
 
+// Decimal digits alone, from `low` to `high`.
+bool ParseNumber(const std::u16string& text, std::int32_t low, std::int32_t high, std::int32_t* value) {
+  if (text.empty() || text.size() > 10) return false;
+  long long v = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    v = v * 10 + (c - u'0');
+  }
+  if (v < low || v > high) return false;
+  *value = static_cast<std::int32_t>(v);
+  return true;
+}
+
+// "WxH", each side 0..kMaxAskedSide and not both 0.
+bool ParseBox(const std::u16string& text, std::int32_t* width, std::int32_t* height) {
+  std::size_t x = text.find_first_of(u"xX×");
+  if (x == std::u16string::npos) return false;
+  return ParseNumber(text.substr(0, x), 0, kMaxAskedSide, width) &&
+         ParseNumber(text.substr(x + 1), 0, kMaxAskedSide, height) && (*width != 0 || *height != 0);
+}
+
 bool ParseFlag(const std::u16string& text, std::uint8_t* flag) {
   for (const char16_t* on : {u"on", u"yes", u"true", u"1"})
     if (EqualsIgnoringAsciiCase(text, on)) return (*flag = 1), true;
@@ -292,6 +313,17 @@ bool ParseColorArgument(const std::u16string& text, ColorRef* color) {
 bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options,
                     std::u16string* error) {
   bool filesOnly = false;
+  // The first option that chose the size, and the quality: a second one that
+  // asks otherwise is a usage error rather than silently the later one.
+  std::u16string sizeOption, qualityOption;
+  const auto once = [&](std::u16string& given, const std::u16string& arg, const char16_t* what) {
+    if (given.empty() || given == arg) {
+      given = arg;
+      return true;
+    }
+    *error = arg + u" cannot be used with " + given + u": give one " + what;
+    return false;
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::u16string arg = args[i];
     if (filesOnly || arg.size() < 2 || arg[0] != u'-') {
@@ -374,7 +406,42 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
       }
       options->jobs = static_cast<std::uint32_t>(jobs);
     } else if (arg == u"--scale") {
-      ok = choice(kScaleNames, kScaleValues, &OutputSettings::scale, false);
+      ok = once(sizeOption, arg, u"size") && choice(kScaleNames, kScaleValues, &OutputSettings::scale, false);
+      if (ok) options->changes.push_back([](OutputSettings& s) { s.sizeMode = kSizeScale; });
+    } else if (arg == u"--long-edge") {
+      std::int32_t side = 0;
+      ok = once(sizeOption, arg, u"size") && takeValue();
+      if (ok && !ParseNumber(value, 1, kMaxAskedSide, &side)) {
+        *error = u"--long-edge: expected a number of pixels from 1 to " + DecimalText(kMaxAskedSide) + u", got \"" +
+                 value + u"\"";
+        ok = false;
+      }
+      if (ok) options->changes.push_back([side](OutputSettings& s) {
+        s.sizeMode = kSizeLongEdge;
+        s.longEdge = side;
+      });
+    } else if (arg == u"--fit") {
+      std::int32_t w = 0, h = 0;
+      ok = once(sizeOption, arg, u"size") && takeValue();
+      if (ok && !ParseBox(value, &w, &h)) {
+        *error = u"--fit: expected WIDTHxHEIGHT in pixels, each from 0 (free) to " + DecimalText(kMaxAskedSide) +
+                 u" and not both 0, got \"" + value + u"\"";
+        ok = false;
+      }
+      if (ok) options->changes.push_back([w, h](OutputSettings& s) {
+        s.sizeMode = kSizeFit;
+        s.fitWidth = w;
+        s.fitHeight = h;
+      });
+    } else if (arg == u"--max-kb") {
+      std::int32_t kb = 0;
+      ok = once(qualityOption, arg, u"quality") && takeValue();
+      if (ok && !ParseNumber(value, kMinFileKb, kMaxFileKb, &kb)) {
+        *error = u"--max-kb: expected a file size in KB from " + DecimalText(kMinFileKb) + u" to " +
+                 DecimalText(kMaxFileKb) + u", got \"" + value + u"\"";
+        ok = false;
+      }
+      if (ok) options->changes.push_back([kb](OutputSettings& s) { s.maxKb = kb; });
     } else if (arg == u"--color" || arg == u"--colour") {
       ok = choice(kColorNames, kColorModeLabels, &OutputSettings::colorMode);
     } else if (arg == u"--contrast") {
@@ -387,12 +454,15 @@ bool ParseArguments(const std::vector<std::u16string>& args, CliOptions* options
       ok = choice(kEffectNames, kSpecialEffectLabels, &OutputSettings::specialEffect);
     } else if (arg == u"--quality") {
       int q = 0;
-      ok = takeValue();
+      ok = once(qualityOption, arg, u"quality") && takeValue();
       if (ok && !ParseQuality(value, &q)) {
         *error = u"--quality: expected 100, 90, ..., 10, got \"" + value + u"\"";
         ok = false;
       }
-      if (ok) options->changes.push_back([q](OutputSettings& s) { s.quality = q; });
+      if (ok) options->changes.push_back([q](OutputSettings& s) {
+        s.quality = q;
+        s.maxKb = 0;
+      });
     } else if (arg == u"--mono-color" || arg == u"--mono-colour") {
       ColorRef color = 0;
       ok = takeValue();
@@ -450,6 +520,12 @@ batch's entry then saves them for the next one.
 Options:
   -d, --folder DIR     the program folder (default: the working directory)
       --scale S        1/1, 1/2, 1/4, 1/8, or the denominator alone: 1, 2, 4, 8
+      --long-edge L    the longer side of the photo as written becomes L pixels
+                       (1 to 65500), the other in proportion
+      --fit WxH        the largest photo in proportion that fits in W x H pixels
+                       as written (after --rotate); 0 leaves a side free
+                       (--fit 1920x0). --long-edge and --fit never enlarge a
+                       photo; one of --scale, --long-edge, --fit at a time
       --color C        original, vivid1..vivid4, fade1..fade4, natural-sepia,
                        blue-sepia, sepia1..sepia3, mono, negative, grayscale
       --mono-color RGB the colour of --color mono: RRGGBB or #RRGGBB, red
@@ -462,6 +538,11 @@ Options:
                        THICKNESS thin, medium, thick
                        (e.g. --vignette white,frame,thick)
       --quality Q      100, 90, 80, ..., 10
+      --max-kb N       instead of --quality: each file at most N KB (1 KB =
+                       1024 bytes, N at least 10), at the highest quality that
+                       fits; when even quality 10 does not, the photo is made
+                       10% smaller at a time until it fits. The report line
+                       ends with the quality chosen: (quality 87)
       --effect E       none, outline-shadow
       --outline-shadow KEY=VALUE[,KEY=VALUE...]
                        the outline-and-shadow parameters: background, outline,

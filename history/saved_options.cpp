@@ -80,6 +80,70 @@ void SetIfFound(std::int32_t& setting, int index) {
   if (index >= 0) setting = index;
 }
 
+// Leading decimal digits of `text` as a number up to `max`: how many units
+// they take, 0 when there are none or the number passes `max`.
+std::size_t ReadNumber(std::u16string_view text, std::int32_t max, std::int32_t* value) {
+  std::size_t n = 0;
+  std::int32_t v = 0;
+  while (n < text.size() && text[n] >= u'0' && text[n] <= u'9') {
+    v = v * 10 + (text[n] - u'0');
+    if (v > max) return 0;
+    ++n;
+  }
+  *value = v;
+  return n;
+}
+
+// `text` is a number up to `max` followed by exactly `tail`.
+bool NumberThen(std::u16string_view text, std::u16string_view tail, std::int32_t max, std::int32_t* value) {
+  const std::size_t n = ReadNumber(text, max, value);
+  return n > 0 && text.substr(n) == tail;
+}
+
+bool StartsWith(std::u16string_view text, std::u16string_view head) { return text.substr(0, head.size()) == head; }
+
+// "縮小率=1/%d", "縮小率=長辺%dpx" or "縮小率=%dx%d以内"; anything else keeps the size.
+void ReadSize(std::u16string_view f, OutputSettings& s) {
+  const int scale = MatchNumber(f, u"縮小率=1/", scaleDenominators, kScaleCount);
+  if (scale >= 0) {
+    s.sizeMode = kSizeScale;
+    s.scale = scale;
+    return;
+  }
+  const std::u16string_view key = u"縮小率=";
+  if (!StartsWith(f, key)) return;
+  f.remove_prefix(key.size());
+  std::int32_t a = 0, b = 0;
+  const std::u16string_view longEdge = u"長辺";
+  if (StartsWith(f, longEdge)) {
+    if (NumberThen(f.substr(longEdge.size()), u"px", kMaxAskedSide, &a) && a > 0) {
+      s.sizeMode = kSizeLongEdge;
+      s.longEdge = a;
+    }
+    return;
+  }
+  const std::size_t n = ReadNumber(f, kMaxAskedSide, &a);
+  if (n == 0 || n >= f.size() || (f[n] != u'x' && f[n] != u'X')) return;
+  if (!NumberThen(f.substr(n + 1), u"以内", kMaxAskedSide, &b) || (a == 0 && b == 0)) return;
+  s.sizeMode = kSizeFit;
+  s.fitWidth = a;
+  s.fitHeight = b;
+}
+
+// "クオリティ=%d" or "クオリティ=%dKB以下"; anything else keeps the quality.
+void ReadQuality(std::u16string_view f, OutputSettings& s) {
+  const int quality = MatchNumber(f, u"クオリティ=", qualityValues, kQualityCount);
+  if (quality >= 0) {
+    s.quality = quality;
+    s.maxKb = 0;
+    return;
+  }
+  const std::u16string_view key = u"クオリティ=";
+  std::int32_t kb = 0;
+  if (StartsWith(f, key) && NumberThen(f.substr(key.size()), u"KB以下", kMaxFileKb, &kb) && kb >= kMinFileKb)
+    s.maxKb = kb;
+}
+
 // Fields a to j of the newest entry, from the start of its settings line.
 void ReadFields(std::u16string_view text, std::size_t start, OutputSettings& s) {
   FieldWalk walk(text, start);
@@ -87,7 +151,7 @@ void ReadFields(std::u16string_view text, std::size_t start, OutputSettings& s) 
   const std::u16string_view comma = u",";
   const std::u16string_view lineEnd = u"\r\n";
   if (!walk.Next(comma, &f)) return;
-  SetIfFound(s.scale, MatchNumber(f, u"縮小率=1/", scaleDenominators, kScaleCount));
+  ReadSize(f, s);
   if (!walk.Next(comma, &f)) return;
   SetIfFound(s.colorMode, MatchKeyed(f, u"カラー", kColorModeLabels));
   if (!walk.Next(comma, &f)) return;
@@ -99,7 +163,7 @@ void ReadFields(std::u16string_view text, std::size_t start, OutputSettings& s) 
   if (!walk.Next(comma, &f)) return;
   SetIfFound(s.rotation, MatchKeyed(f, u"回転・反転", kRotationLabels));
   if (!walk.Next(lineEnd, &f)) return;
-  SetIfFound(s.quality, MatchNumber(f, u"クオリティ=", qualityValues, kQualityCount));
+  ReadQuality(f, s);
 
   // The vignette line: after its first colon.
   if (!walk.SkipPast(u':') || !walk.Next(comma, &f)) return;

@@ -8,11 +8,13 @@
 
 #include "effects/gray_level.h"
 #include "image/reduce.h"
+#include "image/resize.h"
 #include "image/rotate.h"
 #include "pipeline/capture_date.h"
 #include "pipeline/exif_orientation.h"
 #include "pipeline/output_name.h"
 #include "pipeline/picture_decoder.h"
+#include "pipeline/size_limit.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/path.h"
@@ -20,6 +22,7 @@
 #include "platform/whole_file.h"
 #include "platform/working_files.h"
 #include "settings/number_text.h"
+#include "settings/output_size.h"
 
 namespace korvane {
 namespace {
@@ -76,6 +79,11 @@ struct Conversion {
   ImageRows turned;
   IccProfile profile;  // the source's, when the output keeps its colour model
   CaptureDate date;    // the source's, when it records one
+  ImageRows sized;     // the picture resized, before it takes the place of `image`
+  // Under a file-size limit: the best encode that fitted so far, and the one
+  // being tried.
+  MemoryOutput encoded, tried;
+  int chosenQuality = 0;
 
   // What the steps learn: the decoded size, then the picture's size as it is
   // now (upright once made so), and how its pixels are held.
@@ -86,6 +94,11 @@ struct Conversion {
   bool singleChannel = false;
   int orientation = kOrientationAsStored;
   bool straight = false;  // decoder to encoder a strip at a time, never held whole
+  // A size in pixels: the upright size the picture is resized to (zero: it
+  // keeps the size it decodes to), and the 1/n another format's picture is
+  // averaged down by first (for 1/N, that N).
+  PixelSize target;
+  int reduceBy = 1;
 
   std::u16string text;         // the failure line, when a step sets one
   char16_t sizeText[64] = {};  // the success line, made without the heap
@@ -99,6 +112,7 @@ struct Conversion {
   Conversion& operator=(const Conversion&) = delete;
   ~Conversion() {
     turned.Free();
+    sized.Free();
     full.Free();
     image.Free();
     chain.ReleasePictureScratch();
@@ -270,8 +284,33 @@ bool OpenSource(Conversion& c) {
   return true;
 }
 
+// For a size in pixels: the upright size asked (none when the picture is
+// already within it), and the eighths the picture is scaled by before the
+// resize, the larger of what either side needs to keep the filter's margin.
+// 0 for 1/N.
+int ChooseResize(Conversion& c, std::uint32_t storedWidth, std::uint32_t storedHeight) {
+  if (c.settings.sizeMode == kSizeScale) return 0;
+  const bool quarter = OrientationSwapsSides(c.orientation);
+  const PixelSize upright = quarter ? PixelSize{storedHeight, storedWidth} : PixelSize{storedWidth, storedHeight};
+  const PixelSize asked = AskedOutputSize(upright, c.settings);
+  if (asked.width == upright.width && asked.height == upright.height) return 8;
+  c.target = asked;
+  const int across = ShrinkOnLoadEighths(upright.width, asked.width);
+  const int down = ShrinkOnLoadEighths(upright.height, asked.height);
+  return across > down ? across : down;
+}
+
+// The size the report gives as written before any turn: `upright` in the
+// orientation the picture is stored in.
+void SetStoredSize(Conversion& c, PixelSize upright) {
+  const bool quarter = OrientationSwapsSides(c.orientation);
+  c.decodedWidth = quarter ? upright.height : upright.width;
+  c.decodedHeight = quarter ? upright.width : upright.height;
+}
+
 // Step 2 for another format: its header through its decoder, nothing of
-// the picture decoded yet, and the size 1/N gives, as the DCT scaling's.
+// the picture decoded yet, and the size 1/N gives, as the DCT scaling's (for
+// a size in pixels, the 1/n that keeps the filter's margin).
 bool ReadPictureHeader(Conversion& c) {
   std::string error;
   const auto* data = reinterpret_cast<const std::uint8_t*>(c.fileBytes.data());
@@ -285,23 +324,26 @@ bool ReadPictureHeader(Conversion& c) {
       c.text = FailureText(u"decode", c.fileName, Utf8ToUtf16(error));
       return false;
   }
-  const int n = ScaleDenominator(c.settings.scale);
-  c.width = c.decodedWidth = ReducedSide(c.facts.width, n);
-  c.height = c.decodedHeight = ReducedSide(c.facts.height, n);
-  c.components = c.facts.gray ? 1 : 3;
   c.orientation = c.facts.orientation;
+  const int eighths = ChooseResize(c, c.facts.width, c.facts.height);
+  c.reduceBy = eighths == 0 ? ScaleDenominator(c.settings.scale) : 8 / eighths;
+  c.width = c.decodedWidth = ReducedSide(c.facts.width, c.reduceBy);
+  c.height = c.decodedHeight = ReducedSide(c.facts.height, c.reduceBy);
+  c.components = c.facts.gray ? 1 : 3;
   if (!c.facts.exif.empty()) ParseExifCaptureDate(c.facts.exif.data(), c.facts.exif.size(), &c.date);
   return true;
 }
 
 // Step 2: the header and the metadata the output keeps, and the size the
-// picture decodes to at the chosen scale.
+// picture decodes to at the chosen scale (for a size in pixels, M/8).
 bool ReadHeaderAndMetadata(Conversion& c) {
   if (c.format != PictureFormat::kJpeg) return ReadPictureHeader(c);
   SaveMetadataMarkers(&c.decoder);
   jpeg_read_header(&c.decoder, TRUE);
-  c.decoder.scale_num = 1;
-  c.decoder.scale_denom = static_cast<unsigned>(ScaleDenominator(c.settings.scale));
+  c.orientation = ReadOrientation(&c.decoder);
+  const int eighths = ChooseResize(c, c.decoder.image_width, c.decoder.image_height);
+  c.decoder.scale_num = eighths == 0 ? 1 : static_cast<unsigned>(eighths);
+  c.decoder.scale_denom = eighths == 0 ? static_cast<unsigned>(ScaleDenominator(c.settings.scale)) : 8;
   // Grey output straight from the decoder works for grey, YCbCr and RGB
   // sources; four-component ones go to grey through RGB once decoded.
   const bool fourComponents =
@@ -319,20 +361,40 @@ bool ReadHeaderAndMetadata(Conversion& c) {
                          u"Unsupported number of color components (" + DecimalText(c.components) + u")");
     return false;
   }
-  c.orientation = ReadOrientation(&c.decoder);
   c.date = ReadCaptureDate(&c.decoder);
   return true;
 }
 
+// The upright picture's size once the effects run on it.
+PixelSize EffectsSize(const Conversion& c) {
+  if (c.target.width != 0) return c.target;
+  return OrientationSwapsSides(c.orientation) ? PixelSize{c.height, c.width} : PixelSize{c.width, c.height};
+}
+
 // The most picture memory one conversion may take at once besides the
 // effects' own: the decoder's whole-image buffer, the decoded picture, its
-// upright copy when the photo is turned a quarter, and the turned copy for
-// the encoder.
+// upright copy when the photo is turned a quarter, the resized picture and
+// the resize's scratch, and the turned copy for the encoder. Under a
+// file-size limit also a picture made smaller, its resize's scratch, and two
+// encodes of at most the limit.
 std::uint64_t PictureBytes(const Conversion& c, std::uint64_t decoderBytes) {
   std::uint64_t bytes = AddBytes(decoderBytes, ImageRowsBytes(c.width, c.height, c.components));
   if (OrientationSwapsSides(c.orientation)) bytes = AddBytes(bytes, ImageRowsBytes(c.height, c.width, c.components));
+  const PixelSize effects = EffectsSize(c);
+  if (c.target.width != 0) {
+    bytes = AddBytes(bytes, ImageRowsBytes(effects.width, effects.height, c.components));
+    const bool quarter = OrientationSwapsSides(c.orientation);
+    bytes = AddBytes(bytes, ResizeScratchBytes(quarter ? c.height : c.width, quarter ? c.width : c.height,
+                                               effects.width, effects.height, c.components));
+  }
   if (c.settings.rotation != kRotateNone)
     bytes = AddBytes(bytes, ImageRowsBytes(c.height, c.width, c.components));
+  if (c.settings.maxKb > 0) {
+    bytes = AddBytes(bytes, ImageRowsBytes(effects.width, effects.height, c.components));
+    bytes = AddBytes(bytes, ResizeScratchBytes(effects.width, effects.height, effects.width, effects.height,
+                                               c.components));
+    bytes = AddBytes(bytes, 2 * (std::uint64_t{static_cast<std::uint32_t>(c.settings.maxKb)} * 1024 + kJpegBufferSize));
+  }
   return bytes;
 }
 
@@ -360,7 +422,7 @@ bool CheckLimitsAndTakeBudget(Conversion& c) {
       c.text = kNoRowText;
       return false;
     }
-    if (ScaleDenominator(c.settings.scale) != 1) decoderBytes = AddBytes(decoderBytes, whole);
+    if (c.reduceBy != 1) decoderBytes = AddBytes(decoderBytes, whole);
   }
   // Four-component rows become RGB, or grey through RGB, once decoded; so do
   // another format's colour rows in the grey mode.
@@ -368,14 +430,13 @@ bool CheckLimitsAndTakeBudget(Conversion& c) {
   c.bytesPerPixel = c.components == 4 || (!jpeg && c.components == 3) ? (grayMode ? 1 : 3) : c.components;
   c.singleChannel = grayMode || c.bytesPerPixel == 1;
   c.straight = jpeg && c.orientation == kOrientationAsStored && c.settings.rotation == kRotateNone &&
+               c.target.width == 0 && c.settings.maxKb <= 0 &&
                !EffectChainChangesPicture(c.settings, c.singleChannel);
 
-  const bool quarterTurned = OrientationSwapsSides(c.orientation);
-  const std::uint32_t uprightWidth = quarterTurned ? c.height : c.width;
-  const std::uint32_t uprightHeight = quarterTurned ? c.width : c.height;
+  const PixelSize upright = EffectsSize(c);
   const auto peak = [&] {
     return AddBytes(PictureBytes(c, decoderBytes),
-                         c.chain.ScratchBytes(uprightWidth, uprightHeight, c.singleChannel, c.settings));
+                         c.chain.ScratchBytes(upright.width, upright.height, c.singleChannel, c.settings));
   };
   if (!c.share.Take(peak(), false)) {
     c.chain.ReleaseKept();
@@ -399,7 +460,7 @@ void ConvertRgbRowsToGray(std::uint8_t* const* rows, std::uint32_t width, std::u
 // to 1/N, made grey in the grey mode; its profile taken under the rules a
 // JPEG's meets.
 bool DecodePictureAtScale(Conversion& c) {
-  const int n = ScaleDenominator(c.settings.scale);
+  const int n = c.reduceBy;
   ImageRows& whole = n == 1 ? c.image : c.full;
   if (!AllocateRows(c, whole, c.facts.width, c.facts.height, c.facts.height)) return false;
   if (n != 1 && !AllocateRows(c, c.image, c.width, c.height, c.height)) return false;
@@ -450,6 +511,29 @@ bool MakeUpright(Conversion& c) {
     c.text = kNoRowText;
     return false;
   }
+  return true;
+}
+
+// `c.image` resized into `into` at `size`; false, with the text set, when
+// the memory cannot be had.
+bool ResizeImage(Conversion& c, ImageRows& into, PixelSize size) {
+  if (into.Allocate(size.width, size.height, c.bytesPerPixel) == RowAllocation::kAllocated &&
+      Resize(c.image.rows(), c.width, c.height, c.bytesPerPixel, into.rows(), size.width, size.height))
+    return true;
+  into.Free();
+  c.text = kNoRowText;
+  return false;
+}
+
+// Step 5b, for a size in pixels: the upright picture resized to it, so that
+// the effects run on the picture as it will be written.
+bool ResizeToTarget(Conversion& c) {
+  if (c.target.width == 0 || (c.target.width == c.width && c.target.height == c.height)) return true;
+  if (!ResizeImage(c, c.sized, c.target)) return false;
+  c.image = std::move(c.sized);
+  c.width = c.target.width;
+  c.height = c.target.height;
+  SetStoredSize(c, c.target);
   return true;
 }
 
@@ -527,8 +611,70 @@ void EncodeStraight(Conversion& c) {
   }
 }
 
+// One encode of `rows` (`size`, upright) at `quality` into `into`, with the
+// user's turn. False when the turned copy could not be had.
+bool EncodeInMemory(Conversion& c, const ImageRows& rows, PixelSize size, int quality, MemoryOutput& into) {
+  AttachMemoryDestination(&c.encoder, &into);
+  jpeg_set_quality(&c.encoder, quality, TRUE);
+  if (!CompressRotated(&c.encoder, rows.rows(), static_cast<int>(size.width), static_cast<int>(size.height),
+                       c.settings.rotation, c.turned, &c.profile, DateToWrite(c)))
+    return false;
+  jpeg_finish_compress(&c.encoder);
+  return true;
+}
+
+// Step 7 under a file-size limit: the highest quality whose whole file fits,
+// found by encoding in memory; when even the lowest kept quality does not
+// fit, the picture as the effects left it resized to 90%, 81%, ... of its
+// size until it does. The bytes that fit then go to the working file.
+bool EncodeWithinLimit(Conversion& c) {
+  if (!OpenOutput(c)) return false;
+  c.encoded.cap = c.tried.cap = std::uint64_t{static_cast<std::uint32_t>(c.settings.maxKb)} * 1024;
+  const ImageRows* rows = &c.image;
+  PixelSize size{c.width, c.height};
+  bool failed = false;
+  // Each fitting quality the search finds is higher than the one before, so
+  // the latest fitting encode is the one to keep.
+  const auto fits = [&](int quality) {
+    if (failed || !EncodeInMemory(c, *rows, size, quality, c.tried)) return !(failed = true);
+    if (!c.tried.Fits()) return false;
+    c.encoded.bytes.swap(c.tried.bytes);
+    c.encoded.total = c.tried.total;
+    return true;
+  };
+  int quality = HighestFittingQuality(0, 101, fits);
+  for (int steps = 1; !failed && quality < kLowestLimitQuality; ++steps) {
+    const PixelSize smaller = ShrunkSize({c.width, c.height}, steps);
+    if (smaller.width == size.width && smaller.height == size.height) {
+      // Nothing smaller to try: the best this size gives, below the kept lowest.
+      quality = HighestFittingQuality(0, kLowestLimitQuality, fits);
+      break;
+    }
+    c.sized.Free();
+    if (!ResizeImage(c, c.sized, smaller)) return false;
+    rows = &c.sized;
+    size = smaller;
+    quality = fits(kLowestLimitQuality) ? HighestFittingQuality(kLowestLimitQuality, 101, fits) : 0;
+  }
+  if (failed) return false;
+  if (quality == 0) {
+    c.text = FailureText(u"encode", c.fileName,
+                         u"No file fits in " + DecimalText(c.settings.maxKb) + u" KB");
+    return false;
+  }
+  c.tried.bytes = std::string();
+  c.sized.Free();
+  if (!c.output.Write(c.encoded.bytes.data(), static_cast<std::uint32_t>(c.encoded.bytes.size())))
+    ERREXIT(&c.encoder, JERR_FILE_WRITE);
+  c.encoded.bytes = std::string();
+  c.chosenQuality = quality;
+  SetStoredSize(c, size);
+  return true;
+}
+
 // Step 7: the output under its working name, encoded with the user's turn.
 bool EncodeWithTurn(Conversion& c) {
+  if (c.settings.maxKb > 0) return EncodeWithinLimit(c);
   if (!OpenOutput(c)) return false;
   if (c.straight) {
     EncodeStraight(c);
@@ -573,7 +719,8 @@ bool Commit(Conversion& c) {
   const bool jpeg = c.format == PictureFormat::kJpeg;
   if (jpeg) jpeg_finish_decompress(&c.decoder);
   c.source.Close();
-  jpeg_finish_compress(&c.encoder);
+  // Under a file-size limit every encode was finished in memory.
+  if (c.settings.maxKb <= 0) jpeg_finish_compress(&c.encoder);
   c.output.Close();
   if (!RenameIntoPlace(c)) {
     c.text = FileText(u"Failed to save a new file", c.fileName);
@@ -596,7 +743,7 @@ bool Commit(Conversion& c) {
 Outcome RunSteps(Conversion& c) {
   if (setjmp(c.err.jump)) return Outcome::kLibraryError;
   const bool done = OpenSource(c) && ReadHeaderAndMetadata(c) && CheckLimitsAndTakeBudget(c) &&
-                    DecodeAtScale(c) && MakeUpright(c) && ApplyChain(c);
+                    DecodeAtScale(c) && MakeUpright(c) && ResizeToTarget(c) && ApplyChain(c);
   if (!done) return Outcome::kFailed;
   return EncodeWithTurn(c) && Commit(c) ? Outcome::kConverted : Outcome::kFailed;
 }
@@ -636,6 +783,7 @@ const ConversionResult& Converter::Convert(const std::u16string& sourcePath, con
                                            OutputNames* names) {
   result_.converted = false;
   result_.diskFull = false;
+  result_.quality = 0;
   result_.line.clear();
   try {
     result_.line.reserve(kResultLineUnits);
@@ -663,10 +811,12 @@ const ConversionResult& Converter::Convert(const std::u16string& sourcePath, con
       if (c.err.warned) c.text += u" (warning: " + Utf8ToUtf16(c.err.firstWarning) + u")";
     }
     result_.converted = outcome == Outcome::kConverted;
+    result_.quality = result_.converted ? c.chosenQuality : 0;
     SetLine(c.text.empty() ? std::u16string_view(kProcessError) : c.text);
   } catch (const std::bad_alloc&) {
     // An output that got its own name is whole: only its line is shorter.
     result_.converted = c.outputComplete;
+    result_.quality = c.outputComplete ? c.chosenQuality : 0;
     SetLine(c.outputComplete ? std::u16string_view(c.sizeText) : std::u16string_view(kProcessError));
   }
   return result_;

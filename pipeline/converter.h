@@ -27,6 +27,7 @@ struct ConversionResult {
   bool diskFull = false;      // it could not be, for lack of room on the disk
   std::u16string line;        // the report line, a lack of memory included
   std::u16string outputName;  // the name it was written under, once converted
+  int quality = 0;            // the quality a file-size limit chose; 0 under a fixed quality
 };
 
 // The report line's length at most, in UTF-16 units; a longer one is cut.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace korvane {
 namespace {
@@ -101,6 +102,7 @@ struct HandleDestination {
   jpeg_destination_mgr pub;
   platform::File* file;
   JOCTET* buffer;
+  MemoryOutput* memory;  // set instead of `file` for an encode in memory
 };
 
 void InitDestination(j_compress_ptr cinfo) {
@@ -124,6 +126,59 @@ void TermDestination(j_compress_ptr cinfo) {
   const std::size_t count = kJpegBufferSize - dest->pub.free_in_buffer;
   if (count > 0 && !dest->file->Write(dest->buffer, static_cast<std::uint32_t>(count)))
     ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+// Keeps `count` bytes of the buffer while the file stays within its cap.
+void KeepInMemory(j_compress_ptr cinfo, std::size_t count) {
+  auto* dest = reinterpret_cast<HandleDestination*>(cinfo->dest);
+  MemoryOutput& out = *dest->memory;
+  out.total += count;
+  if (!out.Fits()) {
+    std::string().swap(out.bytes);
+    return;
+  }
+  bool room = true;
+  try {
+    out.bytes.append(reinterpret_cast<const char*>(dest->buffer), count);
+  } catch (const std::bad_alloc&) {
+    room = false;
+  }
+  // Outside the handler: the jump must not leave one open.
+  if (!room) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+}
+
+void InitMemoryDestination(j_compress_ptr cinfo) {
+  InitDestination(cinfo);
+  MemoryOutput& out = *reinterpret_cast<HandleDestination*>(cinfo->dest)->memory;
+  out.bytes.clear();
+  out.total = 0;
+}
+
+boolean EmptyMemoryBuffer(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<HandleDestination*>(cinfo->dest);
+  KeepInMemory(cinfo, kJpegBufferSize);
+  dest->pub.next_output_byte = dest->buffer;
+  dest->pub.free_in_buffer = kJpegBufferSize;
+  return TRUE;
+}
+
+void TermMemoryDestination(j_compress_ptr cinfo) {
+  KeepInMemory(cinfo, kJpegBufferSize - cinfo->dest->free_in_buffer);
+}
+
+// One record serves both destinations, allocated on first use.
+void AttachDestination(j_compress_ptr cinfo, void (*init)(j_compress_ptr), boolean (*empty)(j_compress_ptr),
+                       void (*term)(j_compress_ptr), platform::File* file, MemoryOutput* memory) {
+  if (cinfo->dest == nullptr) {
+    cinfo->dest = static_cast<jpeg_destination_mgr*>((*cinfo->mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(HandleDestination)));
+  }
+  auto* dest = reinterpret_cast<HandleDestination*>(cinfo->dest);
+  dest->pub.init_destination = init;
+  dest->pub.empty_output_buffer = empty;
+  dest->pub.term_destination = term;
+  dest->file = file;
+  dest->memory = memory;
 }
 
 }  // namespace
@@ -189,15 +244,11 @@ void AttachHandleSource(j_decompress_ptr cinfo, platform::File* file) {
 }
 
 void AttachHandleDestination(j_compress_ptr cinfo, platform::File* file) {
-  if (cinfo->dest == nullptr) {
-    cinfo->dest = static_cast<jpeg_destination_mgr*>((*cinfo->mem->alloc_small)(
-        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(HandleDestination)));
-  }
-  auto* dest = reinterpret_cast<HandleDestination*>(cinfo->dest);
-  dest->pub.init_destination = InitDestination;
-  dest->pub.empty_output_buffer = EmptyOutputBuffer;
-  dest->pub.term_destination = TermDestination;
-  dest->file = file;
+  AttachDestination(cinfo, InitDestination, EmptyOutputBuffer, TermDestination, file, nullptr);
+}
+
+void AttachMemoryDestination(j_compress_ptr cinfo, MemoryOutput* output) {
+  AttachDestination(cinfo, InitMemoryDestination, EmptyMemoryBuffer, TermMemoryDestination, nullptr, output);
 }
 
 }  // namespace korvane

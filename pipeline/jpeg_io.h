@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>  // jpeglib.h wants FILE and size_t declared first
+#include <string>
 
 #include <jpeglib.h>
 
@@ -64,5 +65,18 @@ constexpr std::size_t kJpegBufferSize = 65536;
 void AttachHandleSource(j_decompress_ptr decoder, platform::File* file);
 // A destination writing the open `file` (not owned); allocated on first use.
 void AttachHandleDestination(j_compress_ptr encoder, platform::File* file);
+
+// An encoded file in memory, for a file-size limit: its bytes while the file
+// stays within `cap`; past it they are dropped and only counted, so that an
+// encode too large for the limit costs no more memory than the limit.
+struct MemoryOutput {
+  std::string bytes;
+  std::uint64_t cap = 0;
+  std::uint64_t total = 0;  // the whole file's length, kept or not
+  bool Fits() const { return total <= cap; }
+};
+// A destination filling `output` (not owned), emptied at each start; the
+// same record as the handle destination's, so either may follow the other.
+void AttachMemoryDestination(j_compress_ptr encoder, MemoryOutput* output);
 
 }  // namespace korvane

@@ -77,6 +77,8 @@ enum SizeMode : std::int32_t {
 constexpr std::int32_t kMaxAskedSide = 65500;
 // The smallest file-size limit, in KB.
 constexpr std::int32_t kMinFileKb = 10;
+// The largest, 2 GB less 1 KB: a file-size limit beyond what a JPEG holds.
+constexpr std::int32_t kMaxFileKb = 2 * 1024 * 1024 - 1;
 
 struct OutlineShadowSettings {
   std::int32_t background = kFillOriginal;

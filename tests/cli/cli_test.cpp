@@ -91,6 +91,70 @@ TEST_F(CommandLineTest, ConvertsTheSamplesAsOneBatchAndKeepsTheOptions) {
   EXPECT_TRUE(Has(Report(9), u"ふち:なし, -, -\r\n"));
 }
 
+// A size in pixels and a file-size limit: the report gives the size and the
+// chosen quality, the history keeps both for the next run, and a renamed
+// output still has its quality note last.
+TEST_F(CommandLineTest, LongEdgeAndFileSizeLimitReachTheReportAndTheHistory) {
+  ScratchFolder sources;
+  const std::u16string twin = sources.File(u"Kleiber_by_Lukas_Baubkus.jpg");
+  ASSERT_TRUE(testing::WriteBytes(twin, testing::ReadBytes(testing::SamplePath(kSamples[0]))));
+  ASSERT_EQ(Run({u"--long-edge", u"800", u"--max-kb", u"60", testing::SamplePath(kSamples[0]), twin}),
+            cli::kAllConverted);
+  const std::u16string report = Report(7);
+  EXPECT_TRUE(Has(report, u"設定:縮小率=長辺800px, カラー=オリジナル,")) << Utf16ToUtf8(report);
+  EXPECT_TRUE(Has(report, u", クオリティ=60KB以下\r\n"));
+  const std::wregex line(LR"(\t6028 x 3391 -> 800 x 450 \(saved as "Kleiber_by_Lukas_Baubkus \(2\)\.jpg"\) \(quality [1-9][0-9]+\)\r\n)");
+  const std::wstring wide(report.begin(), report.end());
+  EXPECT_TRUE(std::regex_search(wide, line)) << Utf16ToUtf8(report);
+  EXPECT_LE(testing::ReadBytes(Slashed(program.path() + u"/2011_03_05_1432_07/Kleiber_by_Lukas_Baubkus.jpg")).size(),
+            60u * 1024);
+
+  clockNow.second = 8;
+  ASSERT_EQ(Run({u"--fit", u"300x0", testing::SamplePath(kSamples[2])}), cli::kAllConverted);
+  EXPECT_TRUE(Has(Report(8), u"設定:縮小率=300x0以内, カラー=オリジナル,"));
+  EXPECT_TRUE(Has(Report(8), u", クオリティ=60KB以下\r\n"));  // kept from the run before
+  EXPECT_TRUE(Has(Report(8), u"\t5312 x 2988 -> 300 x 169 (quality "));
+  clockNow.second = 9;
+  ASSERT_EQ(Run({u"--scale", u"8", u"--quality", u"90", testing::SamplePath(kSamples[2])}), cli::kAllConverted);
+  EXPECT_TRUE(Has(Report(9), u"設定:縮小率=1/8, カラー="));
+  EXPECT_TRUE(Has(Report(9), u", クオリティ=90\r\n"));
+  EXPECT_TRUE(Has(Report(9), u"\t5312 x 2988 -> 664 x 374\r\n"));
+}
+
+TEST(CommandLineOptions, SizesAndLimitsParseAndConflictsAreUsageErrors) {
+  cli::CliOptions o;
+  std::u16string error;
+  ASSERT_TRUE(cli::ParseArguments({u"--fit", u"1920x0", u"--max-kb", u"750"}, &o, &error)) << Utf16ToUtf8(error);
+  OutputSettings s;
+  for (const auto& change : o.changes) change(s);
+  EXPECT_EQ(s.sizeMode, kSizeFit);
+  EXPECT_EQ(s.fitWidth, 1920);
+  EXPECT_EQ(s.fitHeight, 0);
+  EXPECT_EQ(s.maxKb, 750);
+  cli::CliOptions back;
+  ASSERT_TRUE(cli::ParseArguments({u"--scale", u"4", u"--quality", u"70"}, &back, &error));
+  for (const auto& change : back.changes) change(s);
+  EXPECT_EQ(s.sizeMode, kSizeScale);
+  EXPECT_EQ(s.scale, 2);
+  EXPECT_EQ(s.maxKb, 0);
+
+  for (std::vector<std::u16string> bad :
+       {std::vector<std::u16string>{u"--scale", u"2", u"--long-edge", u"1600"}, {u"--long-edge", u"800", u"--fit", u"10x10"},
+        {u"--quality", u"90", u"--max-kb", u"100"}, {u"--fit", u"0x0"}, {u"--fit", u"65501x10"}, {u"--fit", u"100"},
+        {u"--long-edge", u"0"}, {u"--long-edge", u"65501"}, {u"--max-kb", u"9"}, {u"--max-kb", u"lots"}}) {
+    cli::CliOptions bo;
+    error.clear();
+    EXPECT_FALSE(cli::ParseArguments(bad, &bo, &error)) << Utf16ToUtf8(bad[0]) << " " << Utf16ToUtf8(bad[1]);
+    EXPECT_FALSE(error.empty());
+  }
+  cli::CliOptions bo;
+  ASSERT_FALSE(cli::ParseArguments({u"--quality", u"90", u"--max-kb", u"100"}, &bo, &error));
+  EXPECT_EQ(error, u"--max-kb cannot be used with --quality: give one quality");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(cli::RunCommandLine({u"--scale", u"2", u"--fit", u"10x10", u"a.jpg"}), cli::kNotStarted);
+  ::testing::internal::GetCapturedStderr();
+}
+
 TEST_F(CommandLineTest, ExitStatusTellsWhatHappened) {
   ScratchFolder sources;
   ASSERT_TRUE(testing::WriteBytes(sources.File(u"a.jpg"), testing::MakeJpeg({})));
@@ -355,7 +419,7 @@ TEST(CommandLineOptions, HelpNamesEveryOptionAndTheExitStatus) {
   EXPECT_EQ(help.rfind(u"Usage: korvane-resize [OPTIONS] FILE...", 0), 0u);
   for (const char16_t* option :
        {u"--folder", u"--scale", u"--color", u"--mono-color", u"--contrast", u"--blur", u"--rotate",
-        u"--vignette", u"--quality", u"--effect", u"--outline-shadow", u"--view", u"--jobs", u"--reset",
+        u"--vignette", u"--quality", u"--long-edge", u"--fit", u"--max-kb", u"--effect", u"--outline-shadow", u"--view", u"--jobs", u"--reset",
         u"--no-open", u"--no-date", u"--help", u"--version", u"--kernels", u"KORVANE_PLAIN_KERNELS", u"#RRGGBB", u"blue first",
         u"出力結果.txt", u"履歴.txt", u"Exit status"})
     EXPECT_TRUE(Has(help, option)) << "missing " << Utf16ToUtf8(option);

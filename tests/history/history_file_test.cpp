@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+#include "platform/text.h"
+#include "settings/option_text.h"
 #include "support/jpeg_fixtures.h"
 #include "support/test_clock.h"
 
@@ -203,6 +205,74 @@ TEST_F(HistoryFileTest, ReaderWalksTheFieldsOfHandEditedEntries) {
     EXPECT_EQ(s.vignetteOn, c.vignetteOn) << "case " << i;
     EXPECT_EQ(s.monoColor, c.monoColor) << "case " << i;
     EXPECT_EQ(s.vignetteRgb, c.vignetteRgb) << "case " << i;
+  }
+}
+
+// The size and the quality in each of their forms: the new ones written and
+// read back, the old ones still read, and a damaged one keeping the reset
+// value while the fields after it are still read.
+TEST(SavedOptions, SizesAndFileLimitsReadBackAndDamagedOnesFallBack) {
+  OutputSettings longEdge;
+  longEdge.sizeMode = kSizeLongEdge;
+  longEdge.longEdge = 65500;
+  longEdge.maxKb = 750;
+  OutputSettings box;
+  box.sizeMode = kSizeFit;
+  box.fitWidth = 1200;
+  box.fitHeight = 0;
+  box.maxKb = 10;
+  for (const OutputSettings& saved : {longEdge, box}) {
+    OutputSettings r;
+    r.Reset();
+    ParseSavedOptions(u"a\r\nb\r\nc\r\n" + FormatSettingsText(saved) + u"\r\nふち:なし, -, -\r\n", r);
+    EXPECT_EQ(r.sizeMode, saved.sizeMode);
+    EXPECT_EQ(r.longEdge, saved.longEdge);
+    EXPECT_EQ(r.fitWidth, saved.fitWidth);
+    EXPECT_EQ(r.fitHeight, saved.fitHeight);
+    EXPECT_EQ(r.maxKb, saved.maxKb);
+  }
+  EXPECT_EQ(FormatSettingsText(box).rfind(u"縮小率=1200x0以内, ", 0), 0u);
+
+  struct Case {
+    const char16_t* size;
+    const char16_t* quality;
+    int sizeMode, scale, longEdge, fitWidth, fitHeight, quality_, maxKb;
+  };
+  const OutputSettings reset = [] { OutputSettings s; s.Reset(); return s; }();
+  const Case cases[] = {
+      {u"縮小率=1/4", u"クオリティ=80", kSizeScale, 2, reset.longEdge, reset.fitWidth, reset.fitHeight, 2, 0},
+      {u"縮小率=長辺800px", u"クオリティ=2000KB以下", kSizeLongEdge, reset.scale, 800, reset.fitWidth,
+       reset.fitHeight, reset.quality, 2000},
+      {u"縮小率=0x1080以内", u"クオリティ=10", kSizeFit, reset.scale, reset.longEdge, 0, 1080, 9, 0},
+      // damaged: no number, zero, past 65500, both sides free, a stray tail,
+      // a limit under 10 KB
+      {u"縮小率=長辺px", u"クオリティ=9KB以下", kSizeScale, reset.scale, reset.longEdge, reset.fitWidth,
+       reset.fitHeight, reset.quality, 0},
+      {u"縮小率=長辺0px", u"クオリティ=KB以下", kSizeScale, reset.scale, reset.longEdge, reset.fitWidth,
+       reset.fitHeight, reset.quality, 0},
+      {u"縮小率=65501x10以内", u"クオリティ=500KB", kSizeScale, reset.scale, reset.longEdge, reset.fitWidth,
+       reset.fitHeight, reset.quality, 0},
+      {u"縮小率=0x0以内", u"クオリティ=-500KB以下", kSizeScale, reset.scale, reset.longEdge, reset.fitWidth,
+       reset.fitHeight, reset.quality, 0},
+      {u"縮小率=1200x900以内まで", u"クオリティ=99999999999KB以下", kSizeScale, reset.scale, reset.longEdge,
+       reset.fitWidth, reset.fitHeight, reset.quality, 0},
+  };
+  for (const Case& c : cases) {
+    OutputSettings r;
+    r.Reset();
+    ParseSavedOptions(std::u16string(u"a\r\nb\r\nc\r\n") + c.size +
+                          u", カラー=ネガ, 00FF00, コントラスト=自動調整, ぼかし=なし, 回転・反転=なし, " + c.quality +
+                          u"\r\nふち:なし, -, -\r\n",
+                      r);
+    const std::string what = Utf16ToUtf8(c.size) + " " + Utf16ToUtf8(c.quality);
+    EXPECT_EQ(r.sizeMode, c.sizeMode) << what;
+    EXPECT_EQ(r.scale, c.scale) << what;
+    EXPECT_EQ(r.longEdge, c.longEdge) << what;
+    EXPECT_EQ(r.fitWidth, c.fitWidth) << what;
+    EXPECT_EQ(r.fitHeight, c.fitHeight) << what;
+    EXPECT_EQ(r.quality, c.quality_) << what;
+    EXPECT_EQ(r.maxKb, c.maxKb) << what;
+    EXPECT_EQ(r.colorMode, kColorNegative) << what;  // the fields after it are still read
   }
 }
 

@@ -132,7 +132,7 @@ std::vector<std::pair<int, std::string>> MakeIccChunks(const std::string& profil
   return chunks;
 }
 
-DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& bytes) {
+DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& bytes, unsigned scaleDenom) {
   DecodedJpeg d;
   jpeg_decompress_struct cinfo{};
   TestErrorManager err;
@@ -162,6 +162,8 @@ DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& bytes) {
   }
   d.colorSpace = cinfo.jpeg_color_space;
   d.progressive = cinfo.progressive_mode != 0;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = scaleDenom;
   jpeg_start_decompress(&cinfo);
   d.width = static_cast<int>(cinfo.output_width);
   d.height = static_cast<int>(cinfo.output_height);

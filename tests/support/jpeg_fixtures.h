@@ -71,7 +71,8 @@ struct DecodedJpeg {
   std::vector<std::vector<unsigned>> quantTables;
 };
 
-DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& bytes);
+// At 1/`scaleDenom` of its size (the DCT scaling: 1, 2, 4 or 8).
+DecodedJpeg DecodeJpeg(const std::vector<std::uint8_t>& bytes, unsigned scaleDenom = 1);
 
 std::u16string SamplePath(const char* fileName);
 std::u16string ReferencePath(const std::string& fileName);
