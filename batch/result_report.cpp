@@ -3,6 +3,7 @@
 #include "history/time_stamp.h"
 #include "settings/number_text.h"
 #include "settings/option_text.h"
+#include "settings/short_labels.h"
 
 namespace korvane {
 
@@ -25,8 +26,8 @@ std::u16string ReportHeaderText(const platform::LocalTime& batchTime,
 }
 
 std::u16string ProgressSummaryText(const OutputSettings& s) {
-  std::u16string t = u"1/" + DecimalText(ScaleDenominator(s.scale)) + u"\n";
-  t += DecimalText(QualityValue(s.quality)) + u"\n";
+  std::u16string t = ShortSizeLabel(s) + u"\n";
+  t += ShortQualityLabel(s) + u"\n";
   t += ColorModeLabel(s.colorMode);
   t += u"\n";
   t += ContrastLabel(s.contrast);

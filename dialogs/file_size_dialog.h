@@ -1,0 +1,20 @@
+// "容量指定": the largest output file in KB, written at the highest quality
+// that fits.
+#pragma once
+
+#include "dialogs/dialog_host.h"
+#include "settings/output_settings.h"
+
+namespace korvane {
+
+// The largest limit taken: about 2 GB, far beyond any file written, and
+// small enough that the limit in bytes fits an int32.
+constexpr std::int32_t kMaxFileKb = 2000000;
+
+// Asks for the limit modally over `host.owner`, starting from the record's
+// limit (1024 KB while a fixed quality is chosen). OK with a limit from
+// kMinFileKb to kMaxFileKb sets it and returns true; any other is refused
+// with a message and the dialog stays open. Cancel changes nothing.
+bool AskFileSizeLimit(const DialogHost& host, OutputSettings& settings);
+
+}  // namespace korvane
