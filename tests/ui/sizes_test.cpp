@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_window.h"
@@ -233,12 +234,41 @@ TEST_F(DialogsTest, OptionListsOfferTheSizesAndLimits) {
   }});
 }
 
-// The two small dialogs, for a person to look at; the name carries the
-// screen's DPI (run again in a prefix set to 144 for the large one).
-TEST_F(DialogsTest, SizeDialogScreenshots) {
+// The Output menu open on one submenu: its mnemonic goes to the open menu,
+// then the screen is written and the menu closed.
+std::string menuShot;
+bool menuShotTaken = false;
+void CALLBACK ShootAndCloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  menuShotTaken = SaveScreenshot(menuShot);
+  EndMenu();
+}
+WPARAM submenuKey = 0;
+void CALLBACK OpenSubmenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  PostMessageW(appState.mainWindow, WM_KEYDOWN, submenuKey, 0);
+  SetTimer(nullptr, 0, 400, ShootAndCloseMenu);
+}
+
+// The two submenus and the two small dialogs, for a person to look at; the
+// names carry the screen's DPI (run again in a prefix set to 144 for the
+// large ones).
+TEST_F(DialogsTest, SizeMenusAndDialogsScreenshots) {
   ASSERT_NE(Open(), nullptr);
+  SetWindowPos(window_, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
   const WindowDC screen(nullptr);
   const std::string dpi = std::to_string(GetDeviceCaps(screen.get(), LOGPIXELSY)) + "dpi";
+  Command(IDM_LONG_EDGE_1600);
+  Command(IDM_MAX_KB_500);
+  for (const auto& [key, name] : {std::pair{WPARAM{'S'}, "menu-sizes"}, std::pair{WPARAM{'Q'}, "menu-limits"}}) {
+    menuShot = std::string(name) + "-" + dpi;
+    menuShotTaken = false;
+    submenuKey = key;
+    SetTimer(nullptr, 0, 300, OpenSubmenu);
+    SendMessageW(window_, WM_SYSCOMMAND, SC_KEYMENU, L'o');  // returns when the menu closes
+    Pump();
+    EXPECT_TRUE(menuShotTaken) << name;
+  }
   auto shoot = [&](const std::string& name) {
     return [=](HWND d) {
       SetWindowPos(d, HWND_TOP, 300, 200, 0, 0, SWP_NOSIZE);
