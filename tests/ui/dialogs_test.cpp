@@ -396,6 +396,8 @@ TEST_F(DialogsTest, Screenshots) {
   OpenWith(IDM_EFFECT_OUTLINE_SHADOW, {shoot("dialog-outline-shadow", IDOK)});
   OpenWith(IDM_ABOUT, {shoot("dialog-about", IDOK)});
   OpenWith(IDM_VIGNETTE_CUSTOM, {shoot("dialog-colour", IDCANCEL)});
+  OpenWith(IDM_SIZE_CUSTOM, {shoot("dialog-fit-size", IDCANCEL)});
+  OpenWith(IDM_MAX_KB_CUSTOM, {shoot("dialog-file-size", IDCANCEL)});
 }
 
 }  // namespace

@@ -26,6 +26,14 @@ void CALLBACK ShootAndCloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
   EndMenu();
 }
 
+// An open menu's submenu, by its mnemonic; the shot follows.
+WPARAM submenuKey = 0;
+void CALLBACK OpenSubmenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  PostMessageW(appState.mainWindow, WM_KEYDOWN, submenuKey, 0);
+  SetTimer(nullptr, 0, 400, ShootAndCloseMenu);
+}
+
 void CALLBACK ShootAndCloseBox(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   if (const HWND box = FindWindowW(L"#32770", L"Error")) {
@@ -49,12 +57,17 @@ TEST_F(ScreenshotTest, MainWindowAndMenus) {
   SetWindowPos(window_, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
   Settle();
   EXPECT_TRUE(SaveScreenshot("main-large"));
-  struct Menu { wchar_t mnemonic; const char* name; };
-  for (const Menu& m : {Menu{L'f', "menu-file"}, Menu{L'o', "menu-output"}, Menu{L'v', "menu-view"},
-                        Menu{L'h', "menu-help"}}) {
+  // The size and quality submenus show a long edge and a limit checked.
+  Command(IDM_LONG_EDGE_1600);
+  Command(IDM_MAX_KB_500);
+  struct Menu { wchar_t mnemonic; const char* name; WPARAM submenu; };
+  for (const Menu& m : {Menu{L'f', "menu-file", 0}, Menu{L'o', "menu-output", 0}, Menu{L'v', "menu-view", 0},
+                        Menu{L'h', "menu-help", 0}, Menu{L'o', "menu-output-sizes", 'S'},
+                        Menu{L'o', "menu-output-quality", 'Q'}}) {
     pendingShot = m.name;
     shotTaken = false;
-    SetTimer(nullptr, 0, 400, ShootAndCloseMenu);
+    submenuKey = m.submenu;
+    SetTimer(nullptr, 0, m.submenu != 0 ? 300 : 400, m.submenu != 0 ? OpenSubmenu : ShootAndCloseMenu);
     SendMessageW(window_, WM_SYSCOMMAND, SC_KEYMENU, m.mnemonic);  // returns when the menu closes
     Settle();
     EXPECT_TRUE(shotTaken) << m.name;

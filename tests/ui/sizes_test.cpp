@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/main_window.h"
@@ -14,7 +13,6 @@
 #include "resource_ids.h"
 #include "ui/modal_script.h"
 #include "ui/ui_fixture.h"
-#include "win32/scoped_win.h"
 
 namespace korvane::testing {
 namespace {
@@ -232,57 +230,6 @@ TEST_F(DialogsTest, OptionListsOfferTheSizesAndLimits) {
     EXPECT_EQ(ItemText(d, IDC_OPT_QUALITY, 15), L"900KB以下");
     Press(d, IDCANCEL);
   }});
-}
-
-// The Output menu open on one submenu: its mnemonic goes to the open menu,
-// then the screen is written and the menu closed.
-std::string menuShot;
-bool menuShotTaken = false;
-void CALLBACK ShootAndCloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
-  KillTimer(nullptr, timer);
-  menuShotTaken = SaveScreenshot(menuShot);
-  EndMenu();
-}
-WPARAM submenuKey = 0;
-void CALLBACK OpenSubmenu(HWND, UINT, UINT_PTR timer, DWORD) {
-  KillTimer(nullptr, timer);
-  PostMessageW(appState.mainWindow, WM_KEYDOWN, submenuKey, 0);
-  SetTimer(nullptr, 0, 400, ShootAndCloseMenu);
-}
-
-// The two submenus and the two small dialogs, for a person to look at; the
-// names carry the screen's DPI (run again in a prefix set to 144 for the
-// large ones).
-TEST_F(DialogsTest, SizeMenusAndDialogsScreenshots) {
-  ASSERT_NE(Open(), nullptr);
-  SetWindowPos(window_, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
-  const WindowDC screen(nullptr);
-  const std::string dpi = std::to_string(GetDeviceCaps(screen.get(), LOGPIXELSY)) + "dpi";
-  Command(IDM_LONG_EDGE_1600);
-  Command(IDM_MAX_KB_500);
-  for (const auto& [key, name] : {std::pair{WPARAM{'S'}, "menu-sizes"}, std::pair{WPARAM{'Q'}, "menu-limits"}}) {
-    menuShot = std::string(name) + "-" + dpi;
-    menuShotTaken = false;
-    submenuKey = key;
-    SetTimer(nullptr, 0, 300, OpenSubmenu);
-    SendMessageW(window_, WM_SYSCOMMAND, SC_KEYMENU, L'o');  // returns when the menu closes
-    Pump();
-    EXPECT_TRUE(menuShotTaken) << name;
-  }
-  auto shoot = [&](const std::string& name) {
-    return [=](HWND d) {
-      SetWindowPos(d, HWND_TOP, 300, 200, 0, 0, SWP_NOSIZE);
-      for (int i = 0; i < 10; ++i) {
-        UpdateWindow(d);
-        Pump();
-        Sleep(30);
-      }
-      EXPECT_TRUE(SaveScreenshot(name + "-" + dpi));
-      Press(d, IDCANCEL);
-    };
-  };
-  OpenWith(IDM_SIZE_CUSTOM, {shoot("dialog-fit-size")});
-  OpenWith(IDM_MAX_KB_CUSTOM, {shoot("dialog-file-size")});
 }
 
 }  // namespace
