@@ -15,6 +15,8 @@
 #include "batch/win32/processing_dialog.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/color_picker.h"
+#include "dialogs/file_size_dialog.h"
+#include "dialogs/fit_size_dialog.h"
 #include "dialogs/outline_shadow_dialog.h"
 #include "dialogs/output_options_dialog.h"
 #include "history/history_file.h"
@@ -38,10 +40,18 @@ bool SetOptionOfItem(UINT id) {
     const MenuGroup& group;
     std::int32_t OutputSettings::*field;
   };
-  // "モノカラー" also opens the colour picker: it has a command of its own.
-  if (id == IDM_COLOR_MONO) return false;
-  for (const Item& item : {Item{kScaleGroup, &OutputSettings::scale}, Item{kQualityGroup, &OutputSettings::quality},
-                           Item{kContrastGroup, &OutputSettings::contrast}, Item{kBlurGroup, &OutputSettings::blur},
+  // "モノカラー" also opens the colour picker: it has a command of its own,
+  // as have the custom size and limit, which open their dialogs.
+  if (id == IDM_COLOR_MONO || id == IDM_SIZE_CUSTOM || id == IDM_MAX_KB_CUSTOM) return false;
+  if (const int choice = ValueOf(kScaleGroup, id); choice >= 0) {
+    ChooseSize(s, choice);
+    return true;
+  }
+  if (const int choice = ValueOf(kQualityGroup, id); choice >= 0) {
+    ChooseQuality(s, choice);
+    return true;
+  }
+  for (const Item& item : {Item{kContrastGroup, &OutputSettings::contrast}, Item{kBlurGroup, &OutputSettings::blur},
                            Item{kRotationGroup, &OutputSettings::rotation}, Item{kColorGroup, &OutputSettings::colorMode},
                            Item{kShapeGroup, &OutputSettings::vignetteShape},
                            Item{kThicknessGroup, &OutputSettings::vignetteThickness}}) {
@@ -112,6 +122,14 @@ bool HandleMenuCommand(HWND window, UINT id) {
       OptionsChanged();
       PickColor(window, s.vignetteRgb, mainCustomColors);
       OptionsChanged();  // a pick of pure white or black marks "白" or "黒"
+      return true;
+    case IDM_SIZE_CUSTOM:
+      AskFitSize(DialogHostOver(window), s);  // Cancel keeps the size
+      OptionsChanged();
+      return true;
+    case IDM_MAX_KB_CUSTOM:
+      AskFileSizeLimit(DialogHostOver(window), s);
+      OptionsChanged();
       return true;
     case IDM_EFFECT_NONE:
       s.specialEffect = kEffectNone;

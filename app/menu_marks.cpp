@@ -92,8 +92,8 @@ void MarkView(bool compact) {
 
 void RefreshAllMenuMarks() {
   const OutputSettings& s = appState.currentSettings;
-  MarkGroup(kScaleGroup, s.scale, false);
-  MarkGroup(kQualityGroup, s.quality, false);
+  MarkGroup(kScaleGroup, SizeChoice(s), false);
+  MarkGroup(kQualityGroup, QualityChoice(s), false);
   MarkGroup(kContrastGroup, s.contrast, false);
   MarkGroup(kBlurGroup, s.blur, true);
   MarkVignette(s);

@@ -1,5 +1,6 @@
 // The Output menu's option items in value order: item i of a group sets its
-// field to i. Shared by the commands and the menu marks.
+// field to i, or for the size and the quality gives choice i. Shared by the
+// commands and the menu marks.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "dialogs/size_choices.h"
 #include "resource_ids.h"
 #include "settings/output_settings.h"
 
@@ -18,10 +20,16 @@ struct MenuGroup {
   int fallback;  // the value whose item is marked for a value outside the group
 };
 
-inline constexpr UINT kScaleItems[] = {IDM_SCALE_1, IDM_SCALE_2, IDM_SCALE_4, IDM_SCALE_8};
+// The size and the quality list their choices (dialogs/size_choices.h):
+// item i is choice i, the last one opening its dialog.
+inline constexpr UINT kScaleItems[] = {IDM_SCALE_1,        IDM_SCALE_2,        IDM_SCALE_4,        IDM_SCALE_8,
+                                       IDM_LONG_EDGE_3840, IDM_LONG_EDGE_2560, IDM_LONG_EDGE_1920, IDM_LONG_EDGE_1600,
+                                       IDM_LONG_EDGE_1280, IDM_LONG_EDGE_1024, IDM_LONG_EDGE_800,  IDM_LONG_EDGE_640,
+                                       IDM_SIZE_CUSTOM};
 inline constexpr UINT kQualityItems[] = {IDM_QUALITY_100, IDM_QUALITY_90, IDM_QUALITY_80, IDM_QUALITY_70,
                                          IDM_QUALITY_60,  IDM_QUALITY_50, IDM_QUALITY_40, IDM_QUALITY_30,
-                                         IDM_QUALITY_20,  IDM_QUALITY_10};
+                                         IDM_QUALITY_20,  IDM_QUALITY_10, IDM_MAX_KB_200, IDM_MAX_KB_500,
+                                         IDM_MAX_KB_1024, IDM_MAX_KB_2048, IDM_MAX_KB_3072, IDM_MAX_KB_CUSTOM};
 inline constexpr UINT kContrastItems[] = {IDM_CONTRAST_ORIGINAL, IDM_CONTRAST_AUTO,   IDM_CONTRAST_LEVEL1,
                                           IDM_CONTRAST_LEVEL2,   IDM_CONTRAST_LEVEL3, IDM_CONTRAST_LEVEL4,
                                           IDM_CONTRAST_LEVEL5,   IDM_CONTRAST_LEVEL6};
@@ -42,8 +50,8 @@ inline constexpr UINT kShapeItems[] = {IDM_SHAPE_FRAME, IDM_SHAPE_OUTER, IDM_SHA
 inline constexpr UINT kThicknessItems[] = {IDM_THICKNESS_THIN, IDM_THICKNESS_MEDIUM, IDM_THICKNESS_THICK};
 
 // One item for each value of each option.
-static_assert(std::size(kScaleItems) == kScaleCount, "an item for each scale");
-static_assert(std::size(kQualityItems) == kQualityCount, "an item for each quality");
+static_assert(std::size(kScaleItems) == kSizeChoiceCount, "an item for each size");
+static_assert(std::size(kQualityItems) == kQualityChoiceCount, "an item for each quality and limit");
 static_assert(std::size(kContrastItems) == kContrastModeCount, "an item for each contrast");
 static_assert(std::size(kBlurItems) == kBlurModeCount, "an item for each blur");
 static_assert(std::size(kColorItems) == kColorModeCount, "an item for each colour mode");

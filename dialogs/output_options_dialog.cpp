@@ -3,12 +3,18 @@
 #include <windowsx.h>
 
 #include <cwchar>
+#include <string>
 
 #include "dialogs/color_picker.h"
+#include "dialogs/file_size_dialog.h"
+#include "dialogs/fit_size_dialog.h"
 #include "dialogs/outline_shadow_dialog.h"
+#include "dialogs/size_choices.h"
 #include "dialogs/swatch.h"
 #include "resource_ids.h"
+#include "settings/option_text.h"
 #include "win32/scoped_win.h"
+#include "win32/wide_text.h"
 
 namespace korvane {
 namespace {
@@ -29,31 +35,60 @@ Session* SessionOf(HWND dialog) { return reinterpret_cast<Session*>(GetWindowLon
 OutputSettings& Settings(HWND dialog) { return *SessionOf(dialog)->settings; }
 void RedrawPreview(HWND dialog) { SessionOf(dialog)->host.RedrawPreview(); }
 
-// The items of a list of numbers: value i shows as values[i] in `format`.
-struct NumberItems {
-  const int* values;
+// A list of choices (dialogs/size_choices.h): the size or the quality. Its
+// last item, the custom one, shows the custom value while one is chosen;
+// SyncControls writes it.
+struct ChoiceList {
   int count;
-  const wchar_t* format;
+  std::wstring (*itemText)(int choice);
+  int (*choiceOf)(const OutputSettings&);
+  void (*choose)(OutputSettings&, int choice);
+  std::u16string (*customLabel)(const OutputSettings&);
 };
 
-const NumberItems kScaleItems = {scaleDenominators, kScaleCount, L"1/%d"};
-const NumberItems kQualityItems = {qualityValues, kQualityCount, L"%d"};
+std::wstring Formatted(const wchar_t* format, int value) {
+  wchar_t text[32];
+  std::swprintf(text, 32, format, value);
+  return text;
+}
+
+std::wstring SizeItemText(int choice) {
+  if (choice < kScaleCount) return Formatted(L"1/%d", scaleDenominators[choice]);
+  if (choice < kCustomSizeChoice) return Formatted(L"長辺 %dpx", kLongEdgeChoices[choice - kScaleCount]);
+  return L"サイズ指定...";
+}
+
+std::wstring QualityItemText(int choice) {
+  if (choice < kQualityCount) return Formatted(L"%d", qualityValues[choice]);
+  if (choice == kCustomQualityChoice) return L"容量指定...";
+  const int kb = kFileKbChoices[choice - kQualityCount];
+  return kb % 1024 == 0 ? Formatted(L"%dMB以下", kb / 1024) : Formatted(L"%dKB以下", kb);
+}
+
+const ChoiceList kSizeChoices = {kSizeChoiceCount, SizeItemText, SizeChoice, ChooseSize, SizeModeText};
+const ChoiceList kQualityChoices = {kQualityChoiceCount, QualityItemText, QualityChoice, ChooseQuality,
+                                    QualityModeText};
 
 // One drop-down list: item i is value i of its field, shown by its label in
-// `labels` or, without labels, as a number. The vignette colour list has no
-// field of its own; its value is VignetteChoice.
+// `labels`, or choice i of `choices`. The vignette colour list has no field
+// of its own; its value is VignetteChoice.
 struct OptionList {
   int id;
   std::int32_t OutputSettings::*field;
   const OptionStretch* labels;
-  const NumberItems* numbers;
+  const ChoiceList* choices;
   bool shownInPreview;
 };
 
-int ItemCount(const OptionList& list) { return list.labels != nullptr ? list.labels->count : list.numbers->count; }
+int ItemCount(const OptionList& list) { return list.labels != nullptr ? list.labels->count : list.choices->count; }
+
+int ValueShown(const OptionList& list, const OutputSettings& s) {
+  if (list.field != nullptr) return s.*list.field;
+  return list.choices != nullptr ? list.choices->choiceOf(s) : VignetteChoice(s);
+}
 
 const OptionList kLists[] = {
-    {IDC_OPT_SCALE, &OutputSettings::scale, nullptr, &kScaleItems, false},
+    {IDC_OPT_SCALE, nullptr, nullptr, &kSizeChoices, false},
     {IDC_OPT_CONTRAST, &OutputSettings::contrast, &kContrastLabels, nullptr, true},
     {IDC_OPT_COLOR_MODE, &OutputSettings::colorMode, &kColorModeLabels, nullptr, true},
     {IDC_OPT_ROTATION, &OutputSettings::rotation, &kRotationLabels, nullptr, true},
@@ -61,7 +96,7 @@ const OptionList kLists[] = {
     {IDC_OPT_VIGNETTE_COLOR, nullptr, &kVignetteColorLabels, nullptr, true},
     {IDC_OPT_VIGNETTE_SHAPE, &OutputSettings::vignetteShape, &kVignetteShapeLabels, nullptr, true},
     {IDC_OPT_VIGNETTE_THICKNESS, &OutputSettings::vignetteThickness, &kVignetteThicknessLabels, nullptr, true},
-    {IDC_OPT_QUALITY, &OutputSettings::quality, nullptr, &kQualityItems, false},
+    {IDC_OPT_QUALITY, nullptr, nullptr, &kQualityChoices, false},
     {IDC_OPT_SPECIAL_EFFECT, &OutputSettings::specialEffect, &kSpecialEffectLabels, nullptr, true},
 };
 
@@ -75,22 +110,30 @@ void FillLists(HWND dialog) {
   for (const OptionList& list : kLists) {
     HWND box = GetDlgItem(dialog, list.id);
     for (int i = 0; i < ItemCount(list); ++i) {
-      wchar_t number[16];
-      const wchar_t* text = number;
-      if (list.labels != nullptr)
-        text = reinterpret_cast<const wchar_t*>(OptionLabel(*list.labels, i));
-      else
-        std::swprintf(number, 16, list.numbers->format, list.numbers->values[i]);
-      SendMessageW(box, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(text));
+      const std::wstring text = list.labels != nullptr
+                                    ? reinterpret_cast<const wchar_t*>(OptionLabel(*list.labels, i))
+                                    : list.choices->itemText(i);
+      SendMessageW(box, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(text.c_str()));
     }
   }
+}
+
+// The custom item of a list of choices: the custom value while one is
+// chosen, else what the item offers.
+void WriteCustomItem(HWND dialog, const OptionList& list, const OutputSettings& s) {
+  const int custom = list.choices->count - 1;
+  const std::wstring text = list.choices->choiceOf(s) == custom ? Wide(list.choices->customLabel(s))
+                                                                : list.choices->itemText(custom);
+  HWND box = GetDlgItem(dialog, list.id);
+  SendMessageW(box, CB_DELETESTRING, custom, 0);
+  SendMessageW(box, CB_INSERTSTRING, custom, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void SyncControls(HWND dialog) {
   const OutputSettings& s = Settings(dialog);
   for (const OptionList& list : kLists) {
-    const int value = list.field != nullptr ? s.*list.field : VignetteChoice(s);
-    SendDlgItemMessageW(dialog, list.id, CB_SETCURSEL, value, 0);
+    if (list.choices != nullptr) WriteCustomItem(dialog, list, s);
+    SendDlgItemMessageW(dialog, list.id, CB_SETCURSEL, ValueShown(list, s), 0);
   }
   EnableWindow(GetDlgItem(dialog, IDC_OPT_VIGNETTE_SHAPE), s.vignetteOn != 0);
   EnableWindow(GetDlgItem(dialog, IDC_OPT_VIGNETTE_THICKNESS), s.vignetteOn != 0);
@@ -123,17 +166,24 @@ int PickerItem(int listId) {
       return kVignetteCustom;
     case IDC_OPT_SPECIAL_EFFECT:
       return kEffectOutlineShadow;
+    case IDC_OPT_SCALE:
+      return kCustomSizeChoice;
+    case IDC_OPT_QUALITY:
+      return kCustomQualityChoice;
   }
   return -1;
 }
 
+int Selected(HWND dialog, int listId) { return static_cast<int>(SendDlgItemMessageW(dialog, listId, CB_GETCURSEL, 0, 0)); }
+
 bool OnPickerItem(HWND dialog, int listId) {
-  const LRESULT selection = SendDlgItemMessageW(dialog, listId, CB_GETCURSEL, 0, 0);
+  const int selection = Selected(dialog, listId);
   return selection != CB_ERR && selection == PickerItem(listId);
 }
 
 // The picker of a list standing on its picker item: the colour of
-// "モノカラー" or "他の色", or the Outline & Shadow dialog.
+// "モノカラー" or "他の色", the Outline & Shadow dialog, or the dialog of
+// the custom size or limit (whose Cancel puts the list back on the value).
 // The list's own value is set first: a list may tell that it closed before
 // it tells of the new selection.
 void RunPicker(HWND dialog, int listId) {
@@ -156,6 +206,12 @@ void RunPicker(HWND dialog, int listId) {
       RedrawPreview(dialog);
       OutlineShadowDialog(SessionOf(dialog)->host.OwnedBy(dialog), s);
       break;
+    case IDC_OPT_SCALE:
+      AskFitSize(SessionOf(dialog)->host.OwnedBy(dialog), s);
+      break;
+    case IDC_OPT_QUALITY:
+      AskFileSizeLimit(SessionOf(dialog)->host.OwnedBy(dialog), s);
+      break;
   }
   SyncControls(dialog);  // a custom pick of pure white or black shows as "白" or "黒"
   RepaintDialog(dialog, true);
@@ -174,11 +230,18 @@ void OnSelectionChange(HWND dialog, const OptionList& list) {
   const int value = static_cast<int>(selection);
   OutputSettings& s = Settings(dialog);
   // No change: told after its picker ran (a list may say it closed first).
-  const bool changed = value != (list.field != nullptr ? s.*list.field : VignetteChoice(s));
+  const bool changed = value != ValueShown(list, s);
   const bool dropped = SendDlgItemMessageW(dialog, list.id, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
   SessionOf(dialog)->pickDueOn = changed && !dropped && value == PickerItem(list.id) ? list.id : 0;
   if (list.id == IDC_OPT_VIGNETTE_COLOR) {
     OnVignetteColor(dialog, value);
+    return;
+  }
+  if (list.choices != nullptr) {
+    // The custom item waits for its dialog; a listed value leaves the custom one.
+    if (value == list.choices->count - 1) return;
+    list.choices->choose(s, value);
+    WriteCustomItem(dialog, list, s);
     return;
   }
   s.*list.field = value;
@@ -270,6 +333,11 @@ INT_PTR CALLBACK OutputOptionsDialogProc(HWND dialog, UINT message, WPARAM wPara
           break;
         case CBN_SELENDCANCEL:
           session->dropCancelled = true;
+          break;
+        case CBN_KILLFOCUS:
+          // Left on a custom item whose dialog never ran: back to the value.
+          if (list->choices != nullptr && Selected(dialog, id) != ValueShown(*list, *session->settings))
+            SyncControls(dialog);
           break;
         case CBN_CLOSEUP:
           // A list closed on its picker's item (a click, Enter or Alt+Up

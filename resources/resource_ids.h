@@ -176,3 +176,28 @@
 #define IDC_ABOUT_ICON 2
 #define IDC_ABOUT_NAME 1002
 #define IDC_ABOUT_NOTICE 1003
+
+// --- sizes and file-size limits: their menu items and dialogs -----------------------
+// "縮小率" after 1/8: the long edges, longest first, then the custom box.
+#define IDM_LONG_EDGE_3840 33000
+#define IDM_LONG_EDGE_2560 33001
+#define IDM_LONG_EDGE_1920 33002
+#define IDM_LONG_EDGE_1600 33003
+#define IDM_LONG_EDGE_1280 33004
+#define IDM_LONG_EDGE_1024 33005
+#define IDM_LONG_EDGE_800 33006
+#define IDM_LONG_EDGE_640 33007
+#define IDM_SIZE_CUSTOM 33008
+// "クオリティ" after 10: the file-size limits, then the custom limit.
+#define IDM_MAX_KB_200 33010
+#define IDM_MAX_KB_500 33011
+#define IDM_MAX_KB_1024 33012
+#define IDM_MAX_KB_2048 33013
+#define IDM_MAX_KB_3072 33014
+#define IDM_MAX_KB_CUSTOM 33015
+
+#define IDD_FIT_SIZE 700
+#define IDD_FILE_SIZE 701
+#define IDC_FIT_WIDTH 1100
+#define IDC_FIT_HEIGHT 1101
+#define IDC_FILE_SIZE_KB 1102

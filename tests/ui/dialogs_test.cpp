@@ -108,11 +108,12 @@ TEST_F(DialogsTest, OptionListsShowTheSettingsAndEditThemInPlace) {
     EXPECT_EQ(GetWindow(d, GW_OWNER), window_);
     struct Filled { int list, count, selected; const wchar_t *first, *last; };
     const Filled filled[] = {
-        {IDC_OPT_SCALE, 4, 1, L"1/1", L"1/8"},       {IDC_OPT_CONTRAST, 8, 0, nullptr, nullptr},
+        {IDC_OPT_SCALE, 13, 1, L"1/1", L"サイズ指定..."},       {IDC_OPT_CONTRAST, 8, 0, nullptr, nullptr},
         {IDC_OPT_COLOR_MODE, 17, 0, nullptr, nullptr}, {IDC_OPT_ROTATION, 6, 0, nullptr, nullptr},
         {IDC_OPT_BLUR, 6, 0, nullptr, nullptr},      {IDC_OPT_VIGNETTE_COLOR, 4, 0, L"なし", L"カスタム"},
         {IDC_OPT_VIGNETTE_SHAPE, 3, 0, nullptr, nullptr}, {IDC_OPT_VIGNETTE_THICKNESS, 3, 1, nullptr, nullptr},
-        {IDC_OPT_QUALITY, 10, 1, L"100", L"10"},  // the reset 90     {IDC_OPT_SPECIAL_EFFECT, 2, 0, nullptr, nullptr},
+        {IDC_OPT_QUALITY, 16, 1, L"100", L"容量指定..."},  // the reset 90
+        {IDC_OPT_SPECIAL_EFFECT, 2, 0, nullptr, nullptr},
     };
     for (const Filled& f : filled) {
       EXPECT_EQ(SendDlgItemMessageW(d, f.list, CB_GETCOUNT, 0, 0), f.count) << f.list;
@@ -230,16 +231,15 @@ TEST_F(DialogsTest, ArrowKeysPassThePickerItemsAndEnterOpensThem) {
   s.vignetteRgb = 0x000000;  // "黒"
   HWND options = nullptr;
   int outlineDialogs = 0;
-  const auto key = [](HWND control, WPARAM k) { SendMessageW(control, WM_KEYDOWN, k, 0); };
   OpenWith(IDM_OPTIONS_DIALOG,
            {[&](HWND d) {
               options = d;
               // The vignette list: down onto "他の色" and back, no picker.
               HWND vignette = GetDlgItem(d, IDC_OPT_VIGNETTE_COLOR);
               SetFocus(vignette);
-              key(vignette, VK_DOWN);
+              KeyDown(vignette, VK_DOWN);
               EXPECT_EQ(Selected(d, IDC_OPT_VIGNETTE_COLOR), kVignetteCustom);
-              key(vignette, VK_UP);
+              KeyDown(vignette, VK_UP);
               EXPECT_EQ(Selected(d, IDC_OPT_VIGNETTE_COLOR), kVignetteBlack);
               EXPECT_EQ(s.vignetteRgb, 0x000000u);
               // The effect list, open: the arrow onto "輪郭と影" opens nothing,
@@ -247,22 +247,22 @@ TEST_F(DialogsTest, ArrowKeysPassThePickerItemsAndEnterOpensThem) {
               HWND effect = GetDlgItem(d, IDC_OPT_SPECIAL_EFFECT);
               SetFocus(effect);
               SendMessageW(effect, CB_SHOWDROPDOWN, TRUE, 0);
-              key(effect, VK_DOWN);
+              KeyDown(effect, VK_DOWN);
               EXPECT_EQ(outlineDialogs, 0);
-              key(effect, VK_ESCAPE);
+              KeyDown(effect, VK_ESCAPE);
               EXPECT_EQ(outlineDialogs, 0);
               SendMessageW(effect, CB_SHOWDROPDOWN, TRUE, 0);
-              if (Selected(d, IDC_OPT_SPECIAL_EFFECT) != kEffectOutlineShadow) key(effect, VK_DOWN);
+              if (Selected(d, IDC_OPT_SPECIAL_EFFECT) != kEffectOutlineShadow) KeyDown(effect, VK_DOWN);
               EXPECT_EQ(outlineDialogs, 0);
-              key(effect, VK_RETURN);
+              KeyDown(effect, VK_RETURN);
               EXPECT_EQ(outlineDialogs, 1);
               // The colour-mode list, closed: down past "モノカラー" and back.
               HWND mode = GetDlgItem(d, IDC_OPT_COLOR_MODE);
               SetFocus(mode);
-              key(mode, VK_DOWN);
-              key(mode, VK_DOWN);
+              KeyDown(mode, VK_DOWN);
+              KeyDown(mode, VK_DOWN);
               EXPECT_EQ(s.colorMode, kColorMono + 1);
-              key(mode, VK_UP);
+              KeyDown(mode, VK_UP);
               EXPECT_EQ(s.colorMode, kColorMono);
               EXPECT_EQ(s.monoColor, 0x00445566u);  // no picker yet
               // Enter, through the dialog's own keyboard handling: the picker.
@@ -401,6 +401,8 @@ TEST_F(DialogsTest, Screenshots) {
   OpenWith(IDM_EFFECT_OUTLINE_SHADOW, {shoot("dialog-outline-shadow", IDOK)});
   OpenWith(IDM_ABOUT, {shoot("dialog-about", IDOK)});
   OpenWith(IDM_VIGNETTE_CUSTOM, {shoot("dialog-colour", IDCANCEL)});
+  OpenWith(IDM_SIZE_CUSTOM, {shoot("dialog-fit-size", IDCANCEL)});
+  OpenWith(IDM_MAX_KB_CUSTOM, {shoot("dialog-file-size", IDCANCEL)});
 }
 
 }  // namespace

@@ -279,6 +279,30 @@ platform::LocalTime TickingClock() {
   return {2030, 1, 2, 3, n / 60 % 60, n % 60};
 }
 
+// The summary names a size in pixels and a file-size limit as they are chosen.
+std::wstring summaryShown;
+void CALLBACK ReadSummary(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = ProcessingDialogWindow();
+  if (dialog == nullptr || ControlText(dialog, IDC_PROGRESS_INDEX) == L"0") return;
+  KillTimer(nullptr, timer);
+  summaryShown = ControlText(dialog, IDC_PROGRESS_SUMMARY);
+  SaveScreenshot("processing-fit-limit");
+}
+
+TEST_F(DropTest, TheSummaryShowsABoxAndALimit) {
+  ASSERT_NE(Open(), nullptr);
+  OutputSettings& s = appState.currentSettings;
+  s.sizeMode = kSizeFit;
+  s.fitWidth = 1200;
+  s.fitHeight = 900;
+  s.maxKb = 750;
+  summaryShown.clear();
+  SetTimer(nullptr, 0, 20, ReadSummary);
+  Drop({Jpeg(u"a.jpg", 3000, 2000), Jpeg(u"b.jpg", 3000, 2000)});
+  WaitForRunningBatch();
+  EXPECT_EQ(summaryShown.rfind(L"1200×900以内\n750KB以下\n", 0), 0u) << summaryShown.size();
+}
+
 TEST_F(DropTest, ADropWhileACancelledBatchFinishesWaitsForIt) {
   const ScopedClock ticking(TickingClock);
   ASSERT_NE(Open(), nullptr);

@@ -74,8 +74,8 @@ void ExpectMarked(HWND window, const MenuGroup& group, int value, const char* wh
 
 void ExpectAllMarks(HWND window) {
   const OutputSettings& s = appState.currentSettings;
-  ExpectMarked(window, kScaleGroup, s.scale, "scale");
-  ExpectMarked(window, kQualityGroup, s.quality, "quality");
+  ExpectMarked(window, kScaleGroup, SizeChoice(s), "size");
+  ExpectMarked(window, kQualityGroup, QualityChoice(s), "quality");
   ExpectMarked(window, kContrastGroup, s.contrast, "contrast");
   ExpectMarked(window, kBlurGroup, s.blur, "blur");
   ExpectMarked(window, kColorGroup, s.colorMode, "color");
@@ -103,7 +103,9 @@ TEST_F(MainWindowTest, EveryOptionCommandSetsItsFieldAndTheMarksFollow) {
     }
   const OutputSettings& s = appState.currentSettings;
   EXPECT_EQ(s.scale, 0);
+  EXPECT_EQ(s.sizeMode, kSizeScale);  // 1/1 came last, after the long edges
   EXPECT_EQ(s.quality, 0);
+  EXPECT_EQ(s.maxKb, 0);
   EXPECT_EQ(s.colorMode, 0);
   EXPECT_EQ(s.vignetteShape, 0);
 

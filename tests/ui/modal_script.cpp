@@ -16,7 +16,8 @@ namespace {
 // dialog, which closes by itself, nor message boxes.
 bool IsScriptable(HWND d) {
   return IsColorDialog(d) || GetDlgItem(d, IDC_OPT_SCALE) != nullptr || GetDlgItem(d, IDC_ABOUT_NOTICE) != nullptr ||
-         GetDlgItem(d, IDC_OS_OUTLINE_LEVEL) != nullptr;
+         GetDlgItem(d, IDC_OS_OUTLINE_LEVEL) != nullptr || GetDlgItem(d, IDC_FIT_WIDTH) != nullptr ||
+         GetDlgItem(d, IDC_FILE_SIZE_KB) != nullptr;
 }
 
 BOOL CALLBACK Collect(HWND w, LPARAM found) {

@@ -61,6 +61,8 @@ void Choose(HWND d, int list, int index);
 int Selected(HWND d, int list);
 std::wstring ItemText(HWND d, int list, int index);
 std::wstring ControlText(HWND d, int id);
+// A key pressed in the control (a list takes its arrows so).
+inline void KeyDown(HWND control, WPARAM key) { SendMessageW(control, WM_KEYDOWN, key, 0); }
 // A left click at the control's centre, as the dialog receives it.
 void ClickAt(HWND d, int control);
 // The colour under the control's centre once the dialog has painted.

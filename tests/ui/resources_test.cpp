@@ -65,6 +65,16 @@ const MenuRow kMenu[] = {
     {2, 32776, L"1/&2", L"1/&2"},
     {2, 32777, L"1/&4", L"1/&4"},
     {2, 32778, L"1/&8", L"1/&8"},
+    {2, kSeparator, nullptr, nullptr},
+    {2, IDM_LONG_EDGE_3840, L"長辺 3840px", L"Long edge 3840px"},
+    {2, IDM_LONG_EDGE_2560, L"長辺 2560px", L"Long edge 2560px"},
+    {2, IDM_LONG_EDGE_1920, L"長辺 1920px", L"Long edge 1920px"},
+    {2, IDM_LONG_EDGE_1600, L"長辺 1600px", L"Long edge 1600px"},
+    {2, IDM_LONG_EDGE_1280, L"長辺 1280px", L"Long edge 1280px"},
+    {2, IDM_LONG_EDGE_1024, L"長辺 1024px", L"Long edge 1024px"},
+    {2, IDM_LONG_EDGE_800, L"長辺 800px", L"Long edge 800px"},
+    {2, IDM_LONG_EDGE_640, L"長辺 640px", L"Long edge 640px"},
+    {2, IDM_SIZE_CUSTOM, L"サイズ指定(&Z)...", L"Fit in a si&ze..."},
     {1, kPopup, L"カラーモード(&C)", L"&Color Mode"},
     {2, 32813, L"オリジナル(&O)", L"&Original"},
     {2, kSeparator, nullptr, nullptr},
@@ -143,6 +153,13 @@ const MenuRow kMenu[] = {
     {2, 32790, L"&30", L"&30"},
     {2, 32791, L"&20", L"&20"},
     {2, 32792, L"&10", L"&10"},
+    {2, kSeparator, nullptr, nullptr},
+    {2, IDM_MAX_KB_200, L"200KB以下", L"200KB or less"},
+    {2, IDM_MAX_KB_500, L"500KB以下", L"500KB or less"},
+    {2, IDM_MAX_KB_1024, L"1MB以下", L"1MB or less"},
+    {2, IDM_MAX_KB_2048, L"2MB以下", L"2MB or less"},
+    {2, IDM_MAX_KB_3072, L"3MB以下", L"3MB or less"},
+    {2, IDM_MAX_KB_CUSTOM, L"容量指定(&K)...", L"File size limit (&K)..."},
     {1, kSeparator, nullptr, nullptr},
     {1, kPopup, L"特殊効果(&E)", L"Special &Effect"},
     {2, 32901, L"なし(&N)", L"&None"},
@@ -279,7 +296,7 @@ const ControlRow kOutputOptions[] = {
     {kNoId, Kind::RightText, L"形", L"Shape", 6, 104, 60, 8},
     {IDC_OPT_VIGNETTE_THICKNESS, Kind::DropList, L"", L"", 82, 118, 100, 138},
     {kNoId, Kind::RightText, L"厚さ", L"Thickness", 6, 120, 60, 8},
-    {IDC_OPT_QUALITY, Kind::DropList, L"", L"", 82, 134, 100, 138},
+    {IDC_OPT_QUALITY, Kind::DropList, L"", L"", 82, 134, 100, 167},
     {kNoId, Kind::RightText, L"クオリティ", L"Quality", 6, 136, 60, 8},
     {IDC_OPT_SPECIAL_EFFECT, Kind::DropList, L"", L"", 82, 150, 100, 138},
     {kNoId, Kind::RightText, L"特殊効果", L"Special effect", 6, 152, 60, 8},
@@ -596,9 +613,9 @@ TEST(ResourcesTest, DropDownListsShowAllTheirEntries) {
   const struct {
     int id;
     int entries;
-  } kLists[] = {{IDC_OPT_SCALE, 4},          {IDC_OPT_CONTRAST, 8},         {IDC_OPT_COLOR_MODE, 17},
+  } kLists[] = {{IDC_OPT_SCALE, 13},         {IDC_OPT_CONTRAST, 8},         {IDC_OPT_COLOR_MODE, 17},
                 {IDC_OPT_ROTATION, 6},       {IDC_OPT_BLUR, 6},             {IDC_OPT_VIGNETTE_COLOR, 4},
-                {IDC_OPT_VIGNETTE_SHAPE, 3}, {IDC_OPT_VIGNETTE_THICKNESS, 3}, {IDC_OPT_QUALITY, 10},
+                {IDC_OPT_VIGNETTE_SHAPE, 3}, {IDC_OPT_VIGNETTE_THICKNESS, 3}, {IDC_OPT_QUALITY, 16},
                 {IDC_OPT_SPECIAL_EFFECT, 2}};
   HWND dialog = CreateQuietDialog(IDD_OUTPUT_OPTIONS);
   ASSERT_NE(dialog, nullptr);

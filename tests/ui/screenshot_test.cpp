@@ -28,13 +28,15 @@ void CALLBACK ShootAndCloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
   EndMenu();
 }
 
-// Opens the second item's submenu of the open menu (the menu's own loop
-// reads the keys).
-HWND menuOwner = nullptr;
-void CALLBACK OpenSecondSubmenu(HWND, UINT, UINT_PTR timer, DWORD) {
+// An open menu's submenu, by its mnemonic, or the second item's by the
+// arrow keys when the key is VK_RIGHT (the menu's own loop reads the keys);
+// the shot follows.
+WPARAM submenuKey = 0;
+void CALLBACK OpenSubmenu(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
-  PostMessageW(menuOwner, WM_KEYDOWN, VK_DOWN, 0);
-  PostMessageW(menuOwner, WM_KEYDOWN, VK_RIGHT, 0);
+  if (submenuKey == VK_RIGHT) PostMessageW(appState.mainWindow, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(appState.mainWindow, WM_KEYDOWN, submenuKey, 0);
+  SetTimer(nullptr, 0, 400, ShootAndCloseMenu);
 }
 
 void CALLBACK ShootAndCloseBox(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -71,20 +73,21 @@ TEST_F(ScreenshotTest, MainWindowAndMenus) {
   };
   expectFitted(440);
   EXPECT_TRUE(SaveScreenshot("main-large"));
-  // A mono colour, whose swatch shows in the colour-mode submenu.
+  // A mono colour, whose swatch shows in the colour-mode submenu; the size
+  // and quality submenus show a long edge and a limit checked.
   appState.currentSettings.colorMode = kColorMono;
   appState.currentSettings.monoColor = 0x00C08040;
   OptionsChanged();
-  // Each menu of the bar, and the colour modes with their swatch.
-  struct Menu { wchar_t mnemonic; const char* name; bool submenu; };
-  for (const Menu& m : {Menu{L'f', "menu-file", false}, Menu{L'o', "menu-output", false},
-                        Menu{L'v', "menu-view", false}, Menu{L'h', "menu-help", false},
-                        Menu{L'o', "menu-output-colour", true}}) {
+  Command(IDM_LONG_EDGE_1600);
+  Command(IDM_MAX_KB_500);
+  struct Menu { wchar_t mnemonic; const char* name; WPARAM submenu; };
+  for (const Menu& m : {Menu{L'f', "menu-file", 0}, Menu{L'o', "menu-output", 0}, Menu{L'v', "menu-view", 0},
+                        Menu{L'h', "menu-help", 0}, Menu{L'o', "menu-output-colour", VK_RIGHT},
+                        Menu{L'o', "menu-output-sizes", 'S'}, Menu{L'o', "menu-output-quality", 'Q'}}) {
     pendingShot = m.name;
     shotTaken = false;
-    menuOwner = window_;
-    if (m.submenu) SetTimer(nullptr, 0, 200, OpenSecondSubmenu);
-    SetTimer(nullptr, 0, m.submenu ? 700 : 400, ShootAndCloseMenu);
+    submenuKey = m.submenu;
+    SetTimer(nullptr, 0, m.submenu != 0 ? 300 : 400, m.submenu != 0 ? OpenSubmenu : ShootAndCloseMenu);
     SendMessageW(window_, WM_SYSCOMMAND, SC_KEYMENU, m.mnemonic);  // returns when the menu closes
     Settle();
     EXPECT_TRUE(shotTaken) << m.name;
