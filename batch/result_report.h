@@ -22,8 +22,10 @@ std::u16string ReportHeaderText(const platform::LocalTime& batchTime,
                                 std::u16string_view sourceFolderText, std::uint32_t count,
                                 const OutputSettings& settings);
 
-// "1/%d\n%d\n%s\n%s\n%s\n%s\n%s": scale, quality, the colour, contrast, blur
-// and rotation labels, "あり" or "なし" for the vignette.
+// "1/%d\n%d\n%s\n%s\n%s\n%s\n%s\n%s": scale, quality, the colour, contrast,
+// blur and rotation labels, "あり" or "なし" for the vignette, the special
+// effect's label. The size and quality lines come first, one each, whatever
+// mode sets them; the dialog's labels follow this order.
 std::u16string ProgressSummaryText(const OutputSettings& settings);
 
 }  // namespace korvane

@@ -58,6 +58,10 @@ const MenuRow kMenu[] = {
     {1, IDM_OPEN_FOLDER, L"フォルダを開く(&F)", L"Open Working &Folder"},
     {1, IDM_VIEW_HISTORY, L"履歴を見る(&H)", L"View &History"},
     {1, IDM_EXIT, L"終了(&x)", L"E&xit"},
+    {1, kSeparator, nullptr, nullptr},
+    {1, IDM_ADD_PHOTOS, L"写真を追加(&A)...\tCtrl+O", L"&Add Photos...\tCtrl+O"},
+    {1, IDM_ADD_FOLDER, L"フォルダを追加(&D)...\tCtrl+Shift+O", L"Add Fol&der...\tCtrl+Shift+O"},
+    {1, IDM_ADD_TO_SEND_TO, L"送るメニューに追加(&S)", L"Add to &Send To"},
     {0, kPopup, L"出力(&O)", L"&Output"},
     {1, kPopup, L"縮小率(&S)", L"&Scale"},
     {2, 32803, L"1/&1", L"1/&1"},
@@ -225,7 +229,7 @@ TEST(ResourcesTest, AcceleratorsOpenTheAboutBoxWithAltQuestionMarkAndAltSlash) {
 
 // --- dialog templates ------------------------------------------------------------------
 
-enum class Kind { PushButton, DefaultButton, Radio, FirstRadio, CheckBox, GroupBox, Text, RightText, Frame, Icon, DropList, Slider };
+enum class Kind { PushButton, DefaultButton, Radio, FirstRadio, CheckBox, GroupBox, Text, RightText, Frame, Icon, DropList, Slider, Progress };
 
 struct ControlRow {
   int id;
@@ -233,6 +237,7 @@ struct ControlRow {
   const wchar_t* japanese;
   const wchar_t* english;  // the twin's text (the About box has only this one)
   short x, y, cx, cy;
+  bool hidden = false;  // shown by the program when it needs it
 };
 
 struct DialogSpec {
@@ -251,45 +256,50 @@ struct DialogSpec {
 constexpr int kNoId = 0xFFFF;  // static texts and group boxes without an id
 
 const ControlRow kProcessing[] = {
-    {IDCANCEL, Kind::PushButton, L"中断", L"Cancel", 32, 83, 47, 14},
-    {IDC_PROGRESS_INDEX, Kind::RightText, L"0", L"0", 35, 5, 21, 8},
-    {IDC_PROGRESS_TOTAL, Kind::Text, L"/n", L"/n", 56, 5, 17, 8},
+    {IDCANCEL, Kind::PushButton, L"中断", L"Cancel", 32, 105, 47, 14},
+    {IDC_PROGRESS_INDEX, Kind::RightText, L"0", L"0", 12, 5, 44, 8},  // room for 5 digits
+    {IDC_PROGRESS_TOTAL, Kind::Text, L"/n", L"/n", 56, 5, 45, 8},
     {IDC_PROGRESS_FILE, Kind::Text, L"File name", L"File name", 3, 15, 109, 9},
-    {kNoId, Kind::RightText, L"縮小率 =\nクオリティ =\nカラーモード =\nコントラスト =\nぼかし =\n回転・反転 =\nふち =",
-     L"Scale =\nQuality =\nColor mode =\nContrast =\nBlur =\nRotation =\nVignette =", 1, 24, 41, 59},
-    {IDC_PROGRESS_SUMMARY, Kind::Text, L"1/-\n-\n-\n-\n-\n-\n-", L"1/-\n-\n-\n-\n-\n-\n-", 44, 24, 68, 59},
+    {kNoId, Kind::RightText, L"縮小率 =\nクオリティ =\nカラーモード =\nコントラスト =\nぼかし =\n回転・反転 =\nふち =\n特殊効果 =",
+     L"Scale =\nQuality =\nColor mode =\nContrast =\nBlur =\nRotation =\nVignette =\nEffect =", 1, 24, 41, 68},
+    {IDC_PROGRESS_SUMMARY, Kind::Text, L"1/-\n-\n-\n-\n-\n-\n-\n-", L"1/-\n-\n-\n-\n-\n-\n-\n-", 44, 24, 68, 68},
+    {IDC_PROGRESS_BAR, Kind::Progress, L"", L"", 3, 94, 107, 8},
+    {IDC_END_SUMMARY, Kind::Text, L"", L"", 7, 7, 236, 92, true},
+    {IDC_END_OPEN_REPORT, Kind::PushButton, L"結果を開く(&R)", L"Open &Report", 7, 104, 74, 14, true},
+    {IDC_END_OPEN_FOLDER, Kind::PushButton, L"フォルダを開く(&F)", L"Open &Folder", 88, 104, 74, 14, true},
+    {IDC_END_CLOSE, Kind::PushButton, L"閉じる(&C)", L"&Close", 169, 104, 74, 14, true},
 };
 
 const ControlRow kOutputOptions[] = {
+    {kNoId, Kind::RightText, L"縮小率(&S)", L"Scale", 6, 8, 54, 8},
     {IDC_OPT_SCALE, Kind::DropList, L"", L"", 66, 6, 75, 138},
-    {kNoId, Kind::RightText, L"縮小率", L"Scale", 6, 8, 54, 8},
-    {IDC_OPT_MONO_SWATCH, Kind::Frame, L"", L"", 54, 23, 10, 10},
+    {kNoId, Kind::RightText, L"カラーモード(&C)", L"Color mode", 6, 24, 46, 8},
     {IDC_OPT_COLOR_MODE, Kind::DropList, L"", L"", 66, 22, 75, 167},
-    {kNoId, Kind::RightText, L"カラーモード", L"Color mode", 6, 24, 46, 8},
+    {IDC_OPT_MONO_SWATCH, Kind::Frame, L"", L"", 54, 23, 10, 10},
+    {kNoId, Kind::RightText, L"コントラスト(&N)", L"Contrast", 6, 40, 54, 8},
     {IDC_OPT_CONTRAST, Kind::DropList, L"", L"", 66, 38, 75, 138},
-    {kNoId, Kind::RightText, L"コントラスト", L"Contrast", 6, 40, 54, 8},
+    {kNoId, Kind::RightText, L"ぼかし(&B)", L"Blur", 6, 56, 54, 8},
     {IDC_OPT_BLUR, Kind::DropList, L"", L"", 66, 54, 75, 138},
-    {kNoId, Kind::RightText, L"ぼかし", L"Blur", 6, 56, 54, 8},
+    {kNoId, Kind::RightText, L"回転・反転(&R)", L"Rotation", 6, 72, 54, 8},
     {IDC_OPT_ROTATION, Kind::DropList, L"", L"", 66, 70, 75, 138},
-    {kNoId, Kind::RightText, L"回転・反転", L"Rotation", 6, 72, 54, 8},
-    {IDC_OPT_VIGNETTE_SWATCH, Kind::Frame, L"", L"", 54, 87, 10, 10},
+    {kNoId, Kind::RightText, L"ふち(ビネット)色(&V)", L"Vignette", 6, 88, 45, 8},
     {IDC_OPT_VIGNETTE_COLOR, Kind::DropList, L"", L"", 66, 86, 75, 138},
-    {kNoId, Kind::RightText, L"ふち(ビネット)色", L"Vignette", 6, 88, 45, 8},
+    {IDC_OPT_VIGNETTE_SWATCH, Kind::Frame, L"", L"", 54, 87, 10, 10},
+    {kNoId, Kind::RightText, L"形(&H)", L"Shape", 6, 104, 54, 8},
     {IDC_OPT_VIGNETTE_SHAPE, Kind::DropList, L"", L"", 66, 102, 75, 138},
-    {kNoId, Kind::RightText, L"形", L"Shape", 6, 104, 54, 8},
+    {kNoId, Kind::RightText, L"厚さ(&T)", L"Thickness", 6, 120, 54, 8},
     {IDC_OPT_VIGNETTE_THICKNESS, Kind::DropList, L"", L"", 66, 118, 75, 138},
-    {kNoId, Kind::RightText, L"厚さ", L"Thickness", 6, 120, 54, 8},
+    {kNoId, Kind::RightText, L"クオリティ(&Q)", L"Quality", 6, 136, 54, 8},
     {IDC_OPT_QUALITY, Kind::DropList, L"", L"", 66, 134, 75, 138},
-    {kNoId, Kind::RightText, L"クオリティ", L"Quality", 6, 136, 54, 8},
+    {kNoId, Kind::RightText, L"特殊効果(&E)", L"Special effect", 6, 152, 54, 8},
     {IDC_OPT_SPECIAL_EFFECT, Kind::DropList, L"", L"", 66, 150, 75, 138},
-    {kNoId, Kind::RightText, L"特殊効果", L"Special effect", 6, 152, 54, 8},
-    {IDC_OPT_RESET, Kind::PushButton, L"リセット", L"Reset", 20, 168, 36, 14},
+    {IDC_OPT_RESET, Kind::PushButton, L"リセット(&D)", L"Reset", 20, 168, 36, 14},
     {IDCANCEL, Kind::PushButton, L"Cancel", L"Cancel", 61, 168, 37, 14},
     {IDOK, Kind::DefaultButton, L"OK", L"OK", 103, 168, 38, 14},
 };
 
 const ControlRow kOutlineShadow[] = {
-    {kNoId, Kind::GroupBox, L"背景", L"Background", 7, 7, 78, 91},
+    {kNoId, Kind::GroupBox, L"背景(&B)", L"Background", 7, 7, 78, 91},
     {IDC_OS_BACKGROUND_ORIGINAL, Kind::FirstRadio, L"オリジナル", L"Original", 12, 18, 47, 10},
     {IDC_OS_BACKGROUND_WHITE, Kind::Radio, L"白", L"White", 12, 30, 24, 10},
     {IDC_OS_BACKGROUND_BLACK, Kind::Radio, L"黒", L"Black", 12, 43, 24, 10},
@@ -297,9 +307,9 @@ const ControlRow kOutlineShadow[] = {
     {IDC_OS_BACKGROUND_RANDOM_VIVID, Kind::Radio, L"ランダム（濃いめ）", L"Random (vivid)", 12, 69, 69, 10},
     {IDC_OS_BACKGROUND_RANDOM_PALE, Kind::Radio, L"ランダム（薄め）", L"Random (pale)", 12, 82, 63, 10},
     {IDC_OS_BACKGROUND_SWATCH, Kind::Frame, L"", L"", 56, 56, 22, 9},
-    {IDC_OS_OUTLINE_UNDER_SHADOW, Kind::CheckBox, L"影の下に輪郭を描画", L"Shadow on top", 6, 104, 79, 12},
-    {IDC_OS_SHADOW_TAKES_OUTLINE_COLOR, Kind::CheckBox, L"影は輪郭と同じ色", L"Shadow as outline", 6, 119, 78, 12},
-    {kNoId, Kind::GroupBox, L"輪郭", L"Outline", 89, 7, 78, 143},
+    {IDC_OS_OUTLINE_UNDER_SHADOW, Kind::CheckBox, L"影の下に輪郭を描画(&U)", L"Shadow on top", 6, 104, 79, 12},
+    {IDC_OS_SHADOW_TAKES_OUTLINE_COLOR, Kind::CheckBox, L"影は輪郭と同じ色(&C)", L"Shadow as outline", 6, 119, 78, 12},
+    {kNoId, Kind::GroupBox, L"輪郭(&O)", L"Outline", 89, 7, 78, 143},
     {IDC_OS_OUTLINE_NONE, Kind::FirstRadio, L"なし", L"None", 94, 18, 29, 10},
     {IDC_OS_OUTLINE_WHITE, Kind::Radio, L"白", L"White", 94, 30, 24, 10},
     {IDC_OS_OUTLINE_BLACK, Kind::Radio, L"黒", L"Black", 94, 43, 24, 10},
@@ -308,11 +318,12 @@ const ControlRow kOutlineShadow[] = {
     {IDC_OS_OUTLINE_RANDOM_PALE, Kind::Radio, L"ランダム（薄め）", L"Random (pale)", 94, 82, 63, 10},
     {IDC_OS_OUTLINE_SWATCH, Kind::Frame, L"", L"", 138, 56, 22, 9},
     {IDC_OS_OUTLINE_LEVEL_TEXT, Kind::RightText, L"255", L"255", 91, 96, 13, 8},
+    {IDC_OS_OUTLINE_LEVEL_LABEL, Kind::Text, L"輪郭のレベル(&L)", L"Outline level", 105, 94, 60, 13, true},
     {IDC_OS_OUTLINE_LEVEL, Kind::Slider, L"", L"", 105, 94, 60, 13},
-    {IDC_OS_OUTLINE_GROUPING, Kind::CheckBox, L"エリアをまとめる", L"Merge areas", 94, 107, 56, 12},
-    {IDC_OS_OUTLINE_SMOOTHING, Kind::CheckBox, L"スムージング", L"Smoothing", 94, 120, 56, 12},
-    {IDC_OS_OUTLINE_BEFORE_BLUR, Kind::CheckBox, L"ぼかす前に処理", L"Before blur", 94, 133, 65, 12},
-    {kNoId, Kind::GroupBox, L"影", L"Shadow", 172, 7, 78, 143},
+    {IDC_OS_OUTLINE_GROUPING, Kind::CheckBox, L"エリアをまとめる(&A)", L"Merge areas", 94, 107, 56, 12},
+    {IDC_OS_OUTLINE_SMOOTHING, Kind::CheckBox, L"スムージング(&M)", L"Smoothing", 94, 120, 56, 12},
+    {IDC_OS_OUTLINE_BEFORE_BLUR, Kind::CheckBox, L"ぼかす前に処理(&F)", L"Before blur", 94, 133, 65, 12},
+    {kNoId, Kind::GroupBox, L"影(&S)", L"Shadow", 172, 7, 78, 143},
     {IDC_OS_SHADOW_NONE, Kind::FirstRadio, L"なし", L"None", 177, 18, 29, 10},
     {IDC_OS_SHADOW_WHITE, Kind::Radio, L"白", L"White", 177, 30, 24, 10},
     {IDC_OS_SHADOW_BLACK, Kind::Radio, L"黒", L"Black", 177, 43, 24, 10},
@@ -321,11 +332,12 @@ const ControlRow kOutlineShadow[] = {
     {IDC_OS_SHADOW_RANDOM_PALE, Kind::Radio, L"ランダム（薄め）", L"Random (pale)", 177, 82, 63, 10},
     {IDC_OS_SHADOW_SWATCH, Kind::Frame, L"", L"", 221, 56, 22, 9},
     {IDC_OS_SHADOW_LEVEL_TEXT, Kind::RightText, L"255", L"255", 174, 96, 13, 8},
+    {IDC_OS_SHADOW_LEVEL_LABEL, Kind::Text, L"影のレベル(&V)", L"Shadow level", 188, 94, 60, 13, true},
     {IDC_OS_SHADOW_LEVEL, Kind::Slider, L"", L"", 188, 94, 60, 13},
-    {IDC_OS_SHADOW_GROUPING, Kind::CheckBox, L"エリアをまとめる", L"Merge areas", 176, 107, 56, 12},
-    {IDC_OS_SHADOW_SMOOTHING, Kind::CheckBox, L"スムージング", L"Smoothing", 176, 119, 56, 12},
-    {IDC_OS_SHADOW_BEFORE_BLUR, Kind::CheckBox, L"ぼかす前に処理", L"Before blur", 176, 131, 65, 12},
-    {IDC_OS_RESET, Kind::PushButton, L"リセット", L"Reset", 85, 155, 49, 15},
+    {IDC_OS_SHADOW_GROUPING, Kind::CheckBox, L"エリアをまとめる(&G)", L"Merge areas", 176, 107, 56, 12},
+    {IDC_OS_SHADOW_SMOOTHING, Kind::CheckBox, L"スムージング(&K)", L"Smoothing", 176, 119, 56, 12},
+    {IDC_OS_SHADOW_BEFORE_BLUR, Kind::CheckBox, L"ぼかす前に処理(&P)", L"Before blur", 176, 131, 65, 12},
+    {IDC_OS_RESET, Kind::PushButton, L"リセット(&R)", L"Reset", 85, 155, 49, 15},
     {IDCANCEL, Kind::PushButton, L"Cancel", L"Cancel", 142, 156, 50, 14},
     {IDOK, Kind::DefaultButton, L"OK", L"OK", 199, 156, 50, 14},
 };
@@ -343,7 +355,7 @@ constexpr std::size_t Count(const ControlRow (&)[N]) { return N; }
 
 const DialogSpec kDialogs[] = {
     {IDD_PROCESSING, IDD_PROCESSING_EN, L"Processing..........", L"Processing..........", L"Microsoft Sans Serif",
-     10, 0, 0, 113, 102, false, kProcessing, Count(kProcessing)},
+     10, 0, 0, 113, 123, false, kProcessing, Count(kProcessing)},
     {IDD_OUTPUT_OPTIONS, IDD_OUTPUT_OPTIONS_EN, L"出力設定", L"Output Options", L"MS Sans Serif", 8, 0, 0, 148, 189,
      true, kOutputOptions, Count(kOutputOptions)},
     {IDD_OUTLINE_SHADOW, IDD_OUTLINE_SHADOW_EN, L"輪郭と影", L"Outline & Shadow", L"MS Sans Serif", 8, 0, 0, 257,
@@ -468,6 +480,7 @@ KindTraits Traits(Kind kind) {
     case Kind::Icon: return {L"Static", SS_TYPEMASK, SS_ICON};
     case Kind::DropList: return {L"ComboBox", 0x3 | WS_VSCROLL | WS_TABSTOP, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP};
     case Kind::Slider: return {L"msctls_trackbar32", TBS_VERT | TBS_NOTICKS, TBS_HORZ | TBS_NOTICKS};
+    case Kind::Progress: return {L"msctls_progress32", PBS_VERTICAL, 0};
   }
   return {L"", 0, 0};
 }
@@ -503,7 +516,7 @@ void CheckTemplate(const DialogSpec& want, bool twin) {
     EXPECT_EQ(CompareStringOrdinal(c.className.c_str(), -1, traits.className, -1, TRUE), CSTR_EQUAL)
         << Utf8(c.className);
     EXPECT_EQ(c.style & traits.mask, traits.value);
-    EXPECT_EQ(c.style & (WS_CHILD | WS_VISIBLE), DWORD{WS_CHILD | WS_VISIBLE});
+    EXPECT_EQ(c.style & (WS_CHILD | WS_VISIBLE), row.hidden ? DWORD{WS_CHILD} : DWORD{WS_CHILD | WS_VISIBLE});
     if (row.kind == Kind::Icon) {
       EXPECT_EQ(c.textOrdinal, IDI_APP_ICON);
     } else {

@@ -20,7 +20,18 @@ std::wstring LoadText(UINT id) {
   return buffer;
 }
 
+namespace {
+
+void CALLBACK CloseBatchEnd(HWND, UINT, UINT_PTR, DWORD) {
+  if (MainWindowTest::closeBatchEnds && ProcessingDialogShowsEnd())
+    PostMessageW(ProcessingDialogWindow(), WM_COMMAND, IDC_END_CLOSE, 0);
+}
+
+}  // namespace
+
 void MainWindowTest::SetUp() {
+  closeBatchEnds = true;
+  endCloser_ = SetTimer(nullptr, 0, 50, CloseBatchEnd);
   wchar_t dir[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, dir);
   oldDirectory_ = dir;
@@ -40,6 +51,7 @@ void MainWindowTest::SetUp() {
 
 void MainWindowTest::TearDown() {
   Close();
+  KillTimer(nullptr, endCloser_);
   SetCurrentDirectoryW(oldDirectory_.c_str());
 }
 

@@ -21,6 +21,11 @@ std::wstring LoadText(UINT id);
 bool SaveScreenshot(const std::string& name);
 
 class MainWindowTest : public ::testing::Test {
+ public:
+  // A batch with failures ends with its dialog open until it is closed;
+  // unless a test clears this, the fixture closes it as a user would.
+  static inline bool closeBatchEnds = true;
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -45,6 +50,7 @@ class MainWindowTest : public ::testing::Test {
 
  private:
   std::wstring oldDirectory_;
+  UINT_PTR endCloser_ = 0;
 };
 
 }  // namespace korvane::testing
