@@ -53,6 +53,7 @@ std::u16string BatchEndText(std::uint32_t converted, std::uint32_t failed, const
     t += u"・" + ShortName(f.fileName) + u"\n　" + FailureReasonText(f.resultText) + u"\n";
     ++shown;
   }
+  t += u"\n";
   if (failed > shown) t += u"ほか " + DecimalText(failed - shown) + u" 件。";
   t += u"詳しくは「" + std::u16string(kReportFileName) + u"」をご覧ください。";
   return t;

@@ -91,22 +91,6 @@ void CALLBACK ReadAndCloseEnd(HWND, UINT, UINT_PTR timer, DWORD) {
   PostMessageW(GetDlgItem(d, IDC_END_CLOSE), BM_CLICK, 0, 0);
 }
 
-HDROP DropOf(const std::vector<std::u16string>& paths) {
-  std::size_t units = 1;
-  for (const auto& p : paths) units += p.size() + 1;
-  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + units * sizeof(wchar_t));
-  auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-  header->pFiles = sizeof(DROPFILES);
-  header->fWide = TRUE;
-  auto* text = reinterpret_cast<wchar_t*>(header + 1);
-  for (const auto& p : paths) {
-    std::copy(p.begin(), p.end(), text);
-    text += p.size() + 1;
-  }
-  GlobalUnlock(memory);
-  return static_cast<HDROP>(memory);
-}
-
 class BatchEndTest : public MainWindowTest {
  protected:
   void TearDown() override {
@@ -119,7 +103,7 @@ class BatchEndTest : public MainWindowTest {
     return path;
   }
   void Drop(const std::vector<std::u16string>& paths) {
-    SendMessageW(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(paths)), 0);
+    SendMessageW(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
   }
   FakeTaskbar taskbar_;
 };

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,14 +26,6 @@ namespace korvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<fs::path> OutputFolders(const std::u16string& folder) {
-  static const std::regex stamp("\\d{4}_\\d{2}_\\d{2}_\\d{4}_\\d{2}");
-  std::vector<fs::path> out;
-  for (const auto& e : fs::directory_iterator(fs::path(folder)))
-    if (e.is_directory() && std::regex_match(e.path().filename().string(), stamp)) out.push_back(e.path());
-  return out;
-}
 
 // --- Ctrl+O ----------------------------------------------------------------------
 
@@ -63,20 +55,40 @@ BOOL CALLBACK FindFileDialog(HWND w, LPARAM out) {
   return TRUE;
 }
 
-std::wstring typedName;  // what the test types into the file dialog
-bool fileDialogSeen = false;
+std::wstring typedFolder, typedNames;  // what the test types into the file dialog
+int fileDialogTicks = 0;  // ticks since the dialog showed; 0 before
 
-// Types the name into the dialog's edit and presses Enter there.
+BOOL CALLBACK CloseDialogs(HWND w, LPARAM) {
+  wchar_t name[16] = {};
+  GetClassNameW(w, name, 16);
+  if (std::wstring(name) == L"#32770" && IsWindowVisible(w)) PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
+void Type(HWND edit, const std::wstring& text) {
+  SetFocus(edit);
+  SetWindowTextW(edit, text.c_str());
+  PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageW(edit, WM_KEYUP, VK_RETURN, 0);
+}
+
+// As a user would: types the folder and Enter (the dialog goes there), then
+// the names, quoted, and Enter. Whatever is still open a while later is
+// cancelled, so that the test cannot hang.
 void CALLBACK TypeIntoFileDialog(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND found[2] = {nullptr, nullptr};
   EnumThreadWindows(GetCurrentThreadId(), FindFileDialog, reinterpret_cast<LPARAM>(found));
-  if (found[0] == nullptr) return;
-  KillTimer(nullptr, timer);
-  fileDialogSeen = true;
-  SetFocus(found[1]);
-  SetWindowTextW(found[1], typedName.c_str());
-  PostMessageW(found[1], WM_KEYDOWN, VK_RETURN, 0);
-  PostMessageW(found[1], WM_KEYUP, VK_RETURN, 0);
+  if (fileDialogTicks == 0 && found[0] == nullptr) return;
+  ++fileDialogTicks;
+  if (fileDialogTicks == 1) Type(found[1], typedFolder);
+  if (fileDialogTicks == 6 && found[0] != nullptr) Type(found[1], typedNames);
+  if (fileDialogTicks == 60) {
+    KillTimer(nullptr, timer);
+    if (found[0] != nullptr || FindWindowW(L"#32770", nullptr) != nullptr) {
+      ADD_FAILURE() << "the file dialog did not take the typed names";
+      EnumThreadWindows(GetCurrentThreadId(), CloseDialogs, 0);
+    }
+  }
 }
 
 class KeyboardTest : public MainWindowTest {};
@@ -87,9 +99,11 @@ TEST_F(KeyboardTest, CtrlOOpensTheFileDialogAndItsPhotosBecomeABatch) {
   ASSERT_NE(Open(), nullptr);
   const std::u16string src = scratch_.MakeSubfolder(u"src");
   for (const char16_t* name : {u"a.jpg", u"b.jpg"}) ASSERT_TRUE(WriteBytes(src + u"\\" + name, MakeJpeg(FixtureOptions{})));
-  typedName = L"\"" + Wide(src) + L"\\a.jpg\" \"" + Wide(src) + L"\\b.jpg\"";
-  fileDialogSeen = false;
-  SetTimer(nullptr, 0, 100, TypeIntoFileDialog);
+  typedFolder = Wide(src);
+  std::replace(typedFolder.begin(), typedFolder.end(), L'/', L'\\');
+  typedNames = L"\"a.jpg\" \"b.jpg\"";
+  fileDialogTicks = 0;
+  const UINT_PTR typist = SetTimer(nullptr, 0, 100, TypeIntoFileDialog);
 
   BYTE keys[256] = {}, held[256] = {};
   GetKeyboardState(keys);
@@ -99,8 +113,9 @@ TEST_F(KeyboardTest, CtrlOOpensTheFileDialogAndItsPhotosBecomeABatch) {
   MSG ctrlO = {window_, WM_KEYDOWN, 'O', 0x00180001, 0, {}};
   const bool handled = TranslateMainWindowKey(&ctrlO);  // returns once the dialog and its batch are done
   SetKeyboardState(keys);
+  KillTimer(nullptr, typist);
   EXPECT_TRUE(handled);
-  EXPECT_TRUE(fileDialogSeen);
+  EXPECT_GT(fileDialogTicks, 0);
   WaitForRunningBatch();
   const auto folders = OutputFolders(folder());
   ASSERT_EQ(folders.size(), 1u);

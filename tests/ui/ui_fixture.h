@@ -4,10 +4,13 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "support/jpeg_fixtures.h"
@@ -19,6 +22,13 @@ std::wstring LoadText(UINT id);
 
 // Writes the whole screen (the Wine desktop) as KORVANE_SHOTS_DIR/NAME.png.
 bool SaveScreenshot(const std::string& name);
+
+// A drop handle as the shell makes it: DROPFILES, then the wide paths, each
+// terminated, and one more terminator.
+HDROP MakeDrop(const std::vector<std::u16string>& paths);
+
+// The batch output folders ("YYYY_MM_DD_HHMM_SS") in `folder`.
+std::vector<std::filesystem::path> OutputFolders(const std::u16string& folder);
 
 class MainWindowTest : public ::testing::Test {
  public:
