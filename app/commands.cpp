@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "app/add_photos.h"
 #include "app/app_state.h"
 #include "app/hand_over.h"
 #include "app/main_window.h"
@@ -100,6 +101,13 @@ bool HandleMenuCommand(HWND window, UINT id) {
       return true;
     case IDM_EXIT:
       DestroyWindow(window);
+      return true;
+    case IDM_ADD_PHOTOS:
+    case IDM_ADD_FOLDER:
+      AddPhotosWithDialog(window, id == IDM_ADD_FOLDER);
+      return true;
+    case IDM_ADD_TO_SEND_TO:
+      AddToSendToMenu(window);
       return true;
     case IDM_COLOR_MONO:
       s.colorMode = kColorMono;

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/app_state.h"
+#include "app/main_window.h"
 #include "app/window_placement.h"
 #include "batch/win32/processing_dialog.h"
 #include "history/history_file.h"
@@ -100,6 +101,7 @@ int RunApplication(HINSTANCE instance, const wchar_t* args, int showMode) {
 
   MSG msg{};
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (TranslateMainWindowKey(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

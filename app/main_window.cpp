@@ -12,6 +12,7 @@
 #include "app/window_placement.h"
 #include "batch/drop_list.h"
 #include "batch/win32/processing_dialog.h"
+#include "batch/win32/taskbar_button.h"
 #include "history/history_file.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -43,6 +44,7 @@ void OnCreate(HWND window) {
 }
 
 void OnDestroy() {
+  DetachTaskbarButton();
   DeletePreviewBitmap();
   FreePreviewBuffers();
   appState.monoSwatch.reset();
@@ -109,7 +111,17 @@ void UpdateTitleClock() {
   SetWindowTextW(appState.mainWindow, title);
 }
 
+bool TranslateMainWindowKey(MSG* msg) {
+  static const HACCEL keys = LoadAcceleratorsW(appState.hostInstance, MAKEINTRESOURCEW(IDA_MAIN_KEYS));
+  return keys != nullptr && appState.mainWindow != nullptr &&
+         TranslateAcceleratorW(appState.mainWindow, keys, msg) != 0;
+}
+
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == TaskbarButtonCreatedMessage()) {
+    AttachTaskbarButton();
+    return 0;
+  }
   switch (message) {
     case WM_CREATE:
       OnCreate(window);
@@ -121,6 +133,14 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       OnPaint(window);
       return 0;
     case WM_CLOSE:
+      // Asked to close behind a batch's dialog (a batch's end that stays
+      // open, or a batch under way): the dialog goes first, as by its own
+      // button, and the window once its loop has returned.
+      if (ProcessingDialogWindow() != nullptr) {
+        CloseProcessingDialog();
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+      }
       KillTimer(window, IDT_CLOCK);
       DestroyWindow(window);
       return 0;

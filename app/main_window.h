@@ -7,6 +7,9 @@
 namespace korvane {
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The message loop's first look at a message: true when it was one of the
+// window's shortcut keys (Ctrl+O) and has been handled.
+bool TranslateMainWindowKey(MSG* msg);
 
 // Repaints the main window's whole client area, clearing it first.
 void RedrawPreview();

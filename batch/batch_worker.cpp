@@ -85,6 +85,7 @@ void BatchWorker::RunSteps() {
   entries_ = ExpandDropList(list_, [this] { return CancelRequested(); });
   out.count = static_cast<std::uint32_t>(entries_.size());
   if (out.count != list_.Count()) host_.ShowTotal(u"/" + DecimalText(out.count));
+  host_.ShowProgress(0, out.count);
 
   // Set-up: the program folder, the output folder, the report. The texts
   // name the buffer whose memory could not be had.
@@ -110,7 +111,10 @@ void BatchWorker::RunSteps() {
     if (!created && CancelRequested()) return;
     failure = u"Fail to allocate memory for infoFullPath.";
     if (!created) {
-      out.failure = u"Fail to create a new folder.";
+      // The first line as it always was; then where, and what to try.
+      out.failure = u"Fail to create a new folder.\n" + out.dstFolder +
+                    u"\n\n新しいフォルダーを作れませんでした。この場所に書き込めるか、"
+                    u"ディスクの空きがあるかを確かめてください。";
     } else {
       infoFullPath = JoinPath(out.dstFolder, kReportFileName);
     }
@@ -164,6 +168,7 @@ void BatchWorker::RunEntries(ReportFile& report) {
   bool reached = false;  // some entry has started (the header is written)
   bool shown = false;
   std::uint32_t shownIndex = 0;
+  std::uint32_t listed = 0;  // entries whose blocks are written
 
   // The progress fields show the earliest entry still under way, so that
   // their number only grows.
@@ -190,6 +195,7 @@ void BatchWorker::RunEntries(ReportFile& report) {
       const std::u16string line = entry.folder ? u"\tFOLDER" : u"\t" + entry.resultText;
       if (!report.Append(entry.fileName + u"\r\n" + line + u"\r\n\r\n")) out.diskFull = true;
       host_.EntryDone(entry);
+      host_.ShowProgress(++listed, out.count);
     }
     std::uint32_t index = 0;
     std::u16string fileName;

@@ -52,6 +52,9 @@ class BatchHost {
   virtual void ShowTotal(const std::u16string& text) = 0;
   virtual void ShowFileName(const std::u16string& text) = 0;
   virtual void EntryDone(const EntryResult&) {}
+  // How many of the batch's entries have been listed, of how many: 0 once
+  // the total is known, then after each EntryDone.
+  virtual void ShowProgress(std::uint32_t /*done*/, std::uint32_t /*total*/) {}
   // A set-up failure ("Fail to ..."), shown modally with caption "Error".
   virtual void ShowError(const std::u16string& message) = 0;
   virtual void OpenFolder(const std::u16string& folder) = 0;

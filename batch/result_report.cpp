@@ -36,6 +36,8 @@ std::u16string ProgressSummaryText(const OutputSettings& s) {
   t += RotationLabel(s.rotation);
   t += u"\n";
   t += s.vignetteOn ? u"あり" : u"なし";
+  t += u"\n";
+  t += SpecialEffectLabel(s.specialEffect);
   return t;
 }
 

@@ -22,9 +22,10 @@ std::u16string ReportHeaderText(const platform::LocalTime& batchTime,
                                 std::u16string_view sourceFolderText, std::uint32_t count,
                                 const OutputSettings& settings);
 
-// "%s\n%s\n%s\n%s\n%s\n%s\n%s": the size ("1/2", "長辺1600px", "1200×900以内"),
-// the quality ("90", "750KB以下"), the colour, contrast, blur and rotation
-// labels, "あり" or "なし" for the vignette.
+// "%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s": the size ("1/2", "長辺1600px",
+// "1200×900以内"), the quality ("90", "750KB以下"), the colour, contrast, blur
+// and rotation labels, "あり" or "なし" for the vignette, the special
+// effect's label; the dialog's labels follow this order.
 std::u16string ProgressSummaryText(const OutputSettings& settings);
 
 }  // namespace korvane

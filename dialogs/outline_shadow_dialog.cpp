@@ -1,9 +1,12 @@
 #include "dialogs/outline_shadow_dialog.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <windowsx.h>
 
 #include <cwchar>
+#include <string>
+#include <utility>
 
 #include "dialogs/color_picker.h"
 #include "dialogs/swatch.h"
@@ -196,8 +199,34 @@ void OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, Params& 
   }
 }
 
+// Screen readers name each slider by the hidden label before it; the name
+// is also set outright, without the mnemonic's "(&X)", where the system
+// takes annotations. `name` false takes them off again.
+void NameSliders(HWND dialog, bool name) {
+  UniqueCom<IAccPropServices> names;
+  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                              reinterpret_cast<void**>(names.put()))))
+    return;
+  for (const auto [slider, label] : {std::pair{IDC_OS_OUTLINE_LEVEL, IDC_OS_OUTLINE_LEVEL_LABEL},
+                                     std::pair{IDC_OS_SHADOW_LEVEL, IDC_OS_SHADOW_LEVEL_LABEL}}) {
+    HWND control = GetDlgItem(dialog, slider);
+    if (!name) {
+      MSAAPROPID id = PROPID_ACC_NAME;
+      names->ClearHwndProps(control, OBJID_CLIENT, CHILDID_SELF, &id, 1);
+      continue;
+    }
+    wchar_t text[64] = {};
+    GetDlgItemTextW(dialog, label, text, 64);
+    std::wstring plain = text;
+    plain = plain.substr(0, plain.find(L"(&"));
+    names->SetHwndPropStr(control, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME, plain.c_str());
+  }
+}
+
 INT_PTR CALLBACK OutlineShadowDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) NameSliders(dialog, false);
   if (message == WM_INITDIALOG) {
+    NameSliders(dialog, true);
     auto* session = reinterpret_cast<Session*>(lParam);
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
     const Params& p = session->settings->outlineShadow;

@@ -201,3 +201,18 @@
 #define IDC_FIT_WIDTH 1100
 #define IDC_FIT_HEIGHT 1101
 #define IDC_FILE_SIZE_KB 1102
+
+// --- the batch's progress and end, the File menu's additions, the keys ---------------
+#define IDA_MAIN_KEYS 900
+#define IDC_PROGRESS_BAR 1300
+// The end of a batch with failures: these replace the progress controls.
+#define IDC_END_SUMMARY 1301
+#define IDC_END_OPEN_REPORT 1302
+#define IDC_END_OPEN_FOLDER 1303
+#define IDC_END_CLOSE 1304
+// Hidden labels that name the Outline & Shadow sliders for screen readers.
+#define IDC_OS_OUTLINE_LEVEL_LABEL 1305
+#define IDC_OS_SHADOW_LEVEL_LABEL 1306
+#define IDM_ADD_PHOTOS 33200
+#define IDM_ADD_FOLDER 33201
+#define IDM_ADD_TO_SEND_TO 33202

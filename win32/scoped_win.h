@@ -1,7 +1,7 @@
-// Scoped owners for the Windows shell: move-only owners of GDI objects and
-// kernel handles, the device contexts of painting, a selection that puts
-// back what it replaced, and COM on the calling thread. Each gives back on
-// scope exit exactly what its constructor took.
+// Scoped owners for the Windows shell: move-only owners of GDI objects,
+// kernel handles and COM objects, the device contexts of painting, a
+// selection that puts back what it replaced, and COM on the calling thread.
+// Each gives back on scope exit exactly what its constructor took.
 #pragma once
 
 #include <objbase.h>
@@ -115,6 +115,42 @@ class SelectionGuard {
  private:
   HDC dc_;
   HGDIOBJ old_;
+};
+
+// One reference to a COM object, released on scope exit.
+template <typename T>
+class UniqueCom {
+ public:
+  UniqueCom() = default;
+  explicit UniqueCom(T* p) : p_(p) {}
+  ~UniqueCom() { reset(); }
+  UniqueCom(UniqueCom&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  UniqueCom& operator=(UniqueCom&& o) noexcept {
+    if (this != &o) {
+      reset();
+      p_ = o.p_;
+      o.p_ = nullptr;
+    }
+    return *this;
+  }
+  UniqueCom(const UniqueCom&) = delete;
+  UniqueCom& operator=(const UniqueCom&) = delete;
+
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  // For a call that hands out a new reference.
+  T** put() {
+    reset();
+    return &p_;
+  }
+  void reset(T* p = nullptr) {
+    if (p_ != nullptr) p_->Release();
+    p_ = p;
+  }
+
+ private:
+  T* p_ = nullptr;
 };
 
 // COM on the calling thread for the owner's lifetime; uninitialised again

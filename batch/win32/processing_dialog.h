@@ -24,7 +24,8 @@ struct BatchLaunch {
 };
 
 // Starts a batch for `list` behind the processing dialog and returns when
-// the dialog has closed. A cancelled batch may still be finishing its file
+// the dialog has closed: by itself when every file converted, else once the
+// user has read the end. A cancelled batch may still be finishing its file
 // then (its history entry is looked at when it is waited for); a batch still
 // finishing from before is waited for first, so two batches never run at
 // once.
@@ -32,6 +33,11 @@ void RunBatchWithProgress(const BatchLaunch& launch, DropList list);
 
 // The processing dialog while it is open, else null.
 HWND ProcessingDialogWindow();
+// Whether it shows the end of a batch with failures (the counts, the first
+// reasons, buttons for the report and the folder), which stays until closed.
+bool ProcessingDialogShowsEnd();
+// Closes it: a batch under way is cancelled as by "中断"; an end is closed.
+void CloseProcessingDialog();
 // Whether a processing dialog owned by `owner` closed less than `ms`
 // milliseconds ago: an Esc meant for it (pressed twice, or just as the batch
 // ended) then reaches the window behind it.
@@ -45,8 +51,9 @@ void WaitForRunningBatch();
 // writes it into the history file's letter.
 void NoteViewMode(bool compact);
 
-// Whether a finished batch asks the shell to open its output folder (on by
-// default; tests that drive many batches turn it off).
+// Whether a finished batch, and the end's buttons, ask the shell to open
+// the output folder or the report (on by default; tests that drive many
+// batches turn it off).
 void SetOpenOutputFolders(bool open);
 
 }  // namespace korvane

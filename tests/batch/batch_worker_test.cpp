@@ -49,6 +49,11 @@ class RecordingHost : public BatchHost {
     Log(u"done " + DecimalText(e.index + 1ll));
     if (onEntryDone) onEntryDone(e);
   }
+  // Kept apart from the events: "listed/total" after each entry's block.
+  void ShowProgress(std::uint32_t done, std::uint32_t total) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    progress_ += DecimalText(done) + u"/" + DecimalText(total) + u" ";
+  }
   void OpenFolder(const std::u16string& f) override { Log(u"open " + f); }
   void Beep() override { Log(u"beep"); }
   void Finished() override { Log(u"finished"); }
@@ -56,6 +61,10 @@ class RecordingHost : public BatchHost {
   std::vector<std::u16string> Events() {
     std::lock_guard<std::mutex> lock(mutex_);
     return events_;
+  }
+  std::u16string Progress() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return progress_;
   }
   std::function<void(const std::u16string&)> onIndex;
   std::function<void(const EntryResult&)> onEntryDone;
@@ -68,6 +77,7 @@ class RecordingHost : public BatchHost {
   std::u16string appFolder_;
   std::mutex mutex_;
   std::vector<std::u16string> events_;
+  std::u16string progress_;
 };
 
 class BatchWorkerTest : public ::testing::Test {
@@ -132,10 +142,11 @@ TEST_F(BatchWorkerTest, ThreeJpegsGiveTheReportByteForByte) {
 
   const std::vector<std::u16string> events = host.Events();
   const std::vector<std::u16string> want = {
-      u"summary 1/2\n100\nオリジナル\nオリジナル\nなし\nなし\nなし",
+      u"summary 1/2\n100\nオリジナル\nオリジナル\nなし\nなし\nなし\nなし",
       u"index 0", u"total /3", u"index 1", u"name a.jpg", u"done 1", u"index 2", u"name 写真 b.JPG",
       u"done 2", u"index 3", u"name c.jpeg", u"done 3", u"open " + OutFolder(), u"beep", u"finished"};
   EXPECT_EQ(events, want);
+  EXPECT_EQ(host.Progress(), u"0/3 1/3 2/3 3/3 ");
   const std::u16string entryTop = u"\xFEFF" u"2011/03/05 14:32:07\r\n" + folder + u"\r\n画像数 3/3\r\n";
   EXPECT_EQ(History().substr(0, entryTop.size()), entryTop);
 }
@@ -447,7 +458,10 @@ TEST_F(BatchWorkerTest, AProgramFolderThatCannotBeWrittenFailsWithAMessage) {
   EXPECT_FALSE(out.started);
   const std::vector<std::u16string> events = host.Events();
   ASSERT_GE(events.size(), 2u);
-  EXPECT_EQ(events[events.size() - 2], u"error Fail to create a new folder.");
+  // The first line as it always was, then the folder it could not make.
+  const std::u16string error = events[events.size() - 2];
+  EXPECT_EQ(error.rfind(u"error Fail to create a new folder.\n", 0), 0u);
+  EXPECT_NE(error.find(program.path() + u"\\KorvaneResize.exe\\"), std::u16string::npos);
   EXPECT_EQ(events.back(), u"finished");
 }
 

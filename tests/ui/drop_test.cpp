@@ -29,33 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A drop handle as the shell makes it: DROPFILES, then the wide paths, each
-// terminated, and one more terminator.
-HDROP MakeDrop(const std::vector<std::u16string>& paths) {
-  std::size_t units = 1;
-  for (const auto& p : paths) units += p.size() + 1;
-  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + units * sizeof(wchar_t));
-  auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-  header->pFiles = sizeof(DROPFILES);
-  header->fWide = TRUE;
-  auto* text = reinterpret_cast<wchar_t*>(header + 1);
-  for (const auto& p : paths) {
-    std::copy(p.begin(), p.end(), text);
-    text += p.size() + 1;
-  }
-  GlobalUnlock(memory);
-  return static_cast<HDROP>(memory);
-}
-
-// The batch output folders ("YYYY_MM_DD_HHMM_SS") in `folder`.
-std::vector<fs::path> OutputFolders(const std::u16string& folder) {
-  static const std::regex stamp("\\d{4}_\\d{2}_\\d{2}_\\d{4}_\\d{2}");
-  std::vector<fs::path> out;
-  for (const auto& e : fs::directory_iterator(fs::path(folder)))
-    if (e.is_directory() && std::regex_match(e.path().filename().string(), stamp)) out.push_back(e.path());
-  return out;
-}
-
 class DropTest : public MainWindowTest {
  protected:
   std::u16string Jpeg(const std::u16string& name, int width = 64, int height = 48) {

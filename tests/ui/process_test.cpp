@@ -222,7 +222,9 @@ TEST_F(ProgramTest, AHistoryFileThatCannotBeWrittenIsSaidOncePerRun) {
   // (the window shows already), its entry refused like the start's letter.
   HWND window = WaitForWindow(20000);
   ASSERT_NE(window, nullptr);
-  for (int i = 0; i < 600 && OutputFolderCount() == 0 && ErrorBox() == nullptr; ++i) Sleep(50);
+  for (int i = 0; i < 600 && !IsWindowVisible(window) && ErrorBox() == nullptr; ++i) Sleep(50);
+  // The window shows before its batch makes the folder.
+  for (int i = 0; i < 200 && OutputFolderCount() == 0 && ErrorBox() == nullptr; ++i) Sleep(50);
   EXPECT_EQ(ErrorBox(), nullptr);
   EXPECT_EQ(OutputFolderCount(), 1);
   PostMessageW(window, WM_COMMAND, IDM_SAVE_OPTIONS, 0);

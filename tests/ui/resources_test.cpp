@@ -58,6 +58,10 @@ const MenuRow kMenu[] = {
     {1, IDM_OPEN_FOLDER, L"フォルダを開く(&F)", L"Open Working &Folder"},
     {1, IDM_VIEW_HISTORY, L"履歴を見る(&H)", L"View &History"},
     {1, IDM_EXIT, L"終了(&x)", L"E&xit"},
+    {1, kSeparator, nullptr, nullptr},
+    {1, IDM_ADD_PHOTOS, L"写真を追加(&A)...\tCtrl+O", L"&Add Photos...\tCtrl+O"},
+    {1, IDM_ADD_FOLDER, L"フォルダを追加(&D)...\tCtrl+Shift+O", L"Add Fol&der...\tCtrl+Shift+O"},
+    {1, IDM_ADD_TO_SEND_TO, L"送るメニューに追加(&S)", L"Add to &Send To"},
     {0, kPopup, L"出力(&O)", L"&Output"},
     {1, kPopup, L"縮小率(&S)", L"&Scale"},
     {2, 32803, L"1/&1", L"1/&1"},
@@ -242,7 +246,7 @@ TEST(ResourcesTest, AcceleratorsOpenTheAboutBoxWithAltQuestionMarkAndAltSlash) {
 
 // --- dialog templates ------------------------------------------------------------------
 
-enum class Kind { PushButton, DefaultButton, Radio, FirstRadio, CheckBox, GroupBox, Text, RightText, Frame, Icon, DropList, Slider };
+enum class Kind { PushButton, DefaultButton, Radio, FirstRadio, CheckBox, GroupBox, Text, RightText, Frame, Icon, DropList, Slider, Progress };
 
 struct ControlRow {
   int id;
@@ -250,6 +254,7 @@ struct ControlRow {
   const wchar_t* japanese;
   const wchar_t* english;  // the twin's text (the About box has only this one)
   short x, y, cx, cy;
+  bool hidden = false;  // shown by the program when it needs it
 };
 
 struct DialogSpec {
@@ -268,45 +273,49 @@ struct DialogSpec {
 constexpr int kNoId = 0xFFFF;  // static texts and group boxes without an id
 
 const ControlRow kProcessing[] = {
-    {IDCANCEL, Kind::PushButton, L"中断", L"Cancel", 56, 83, 47, 14},
+    {IDCANCEL, Kind::PushButton, L"中断", L"Cancel", 56, 105, 47, 14},
     {IDC_PROGRESS_INDEX, Kind::RightText, L"0", L"0", 40, 5, 36, 8},
     {IDC_PROGRESS_TOTAL, Kind::Text, L"/n", L"/n", 76, 5, 40, 8},
     {IDC_PROGRESS_FILE, Kind::Text, L"File name", L"File name", 3, 15, 154, 9},
-    {kNoId, Kind::RightText, L"縮小率 =\nクオリティ =\nカラーモード =\nコントラスト =\nぼかし =\n回転・反転 =\nふち =",
-     L"Scale =\nQuality =\nColor mode =\nContrast =\nBlur =\nRotation =\nVignette =", 1, 24, 56, 59},
-    {IDC_PROGRESS_SUMMARY, Kind::Text, L"1/-\n-\n-\n-\n-\n-\n-", L"1/-\n-\n-\n-\n-\n-\n-", 60, 24, 97, 59},
+    {kNoId, Kind::RightText, L"縮小率 =\nクオリティ =\nカラーモード =\nコントラスト =\nぼかし =\n回転・反転 =\nふち =\n特殊効果 =", L"Scale =\nQuality =\nColor mode =\nContrast =\nBlur =\nRotation =\nVignette =\nEffect =", 1, 24, 56, 68},
+    {IDC_PROGRESS_SUMMARY, Kind::Text, L"1/-\n-\n-\n-\n-\n-\n-\n-", L"1/-\n-\n-\n-\n-\n-\n-\n-", 60, 24, 97, 68},
+    {IDC_PROGRESS_BAR, Kind::Progress, L"", L"", 3, 94, 154, 8},
+    {IDC_END_SUMMARY, Kind::Text, L"", L"", 7, 7, 236, 92, true},
+    {IDC_END_OPEN_REPORT, Kind::PushButton, L"結果を開く(&R)", L"Open &Report", 7, 104, 74, 14, true},
+    {IDC_END_OPEN_FOLDER, Kind::PushButton, L"フォルダを開く(&F)", L"Open &Folder", 88, 104, 74, 14, true},
+    {IDC_END_CLOSE, Kind::PushButton, L"閉じる(&C)", L"&Close", 169, 104, 74, 14, true},
 };
 
 const ControlRow kOutputOptions[] = {
-    {IDC_OPT_SCALE, Kind::DropList, L"", L"", 82, 6, 100, 138},
-    {kNoId, Kind::RightText, L"縮小率", L"Scale", 6, 8, 60, 8},
-    {IDC_OPT_MONO_SWATCH, Kind::Frame, L"", L"", 69, 23, 10, 10},
-    {IDC_OPT_COLOR_MODE, Kind::DropList, L"", L"", 82, 22, 100, 167},
-    {kNoId, Kind::RightText, L"カラーモード", L"Color mode", 6, 24, 60, 8},
-    {IDC_OPT_CONTRAST, Kind::DropList, L"", L"", 82, 38, 100, 138},
-    {kNoId, Kind::RightText, L"コントラスト", L"Contrast", 6, 40, 60, 8},
-    {IDC_OPT_BLUR, Kind::DropList, L"", L"", 82, 54, 100, 138},
-    {kNoId, Kind::RightText, L"ぼかし", L"Blur", 6, 56, 60, 8},
-    {IDC_OPT_ROTATION, Kind::DropList, L"", L"", 82, 70, 100, 138},
-    {kNoId, Kind::RightText, L"回転・反転", L"Rotation", 6, 72, 60, 8},
-    {IDC_OPT_VIGNETTE_SWATCH, Kind::Frame, L"", L"", 69, 87, 10, 10},
-    {IDC_OPT_VIGNETTE_COLOR, Kind::DropList, L"", L"", 82, 86, 100, 138},
-    {kNoId, Kind::RightText, L"ふち(ビネット)色", L"Vignette", 6, 88, 60, 8},
-    {IDC_OPT_VIGNETTE_SHAPE, Kind::DropList, L"", L"", 82, 102, 100, 138},
-    {kNoId, Kind::RightText, L"形", L"Shape", 6, 104, 60, 8},
-    {IDC_OPT_VIGNETTE_THICKNESS, Kind::DropList, L"", L"", 82, 118, 100, 138},
-    {kNoId, Kind::RightText, L"厚さ", L"Thickness", 6, 120, 60, 8},
-    {IDC_OPT_QUALITY, Kind::DropList, L"", L"", 82, 134, 100, 167},
-    {kNoId, Kind::RightText, L"クオリティ", L"Quality", 6, 136, 60, 8},
-    {IDC_OPT_SPECIAL_EFFECT, Kind::DropList, L"", L"", 82, 150, 100, 138},
-    {kNoId, Kind::RightText, L"特殊効果", L"Special effect", 6, 152, 60, 8},
-    {IDC_OPT_RESET, Kind::PushButton, L"リセット", L"Reset", 7, 168, 50, 14},
-    {IDCANCEL, Kind::PushButton, L"Cancel", L"Cancel", 78, 168, 50, 14},
-    {IDOK, Kind::DefaultButton, L"OK", L"OK", 132, 168, 50, 14},
+    {kNoId, Kind::RightText, L"縮小率(&S)", L"Scale", 6, 8, 72, 8},
+    {IDC_OPT_SCALE, Kind::DropList, L"", L"", 94, 6, 100, 138},
+    {kNoId, Kind::RightText, L"カラーモード(&C)", L"Color mode", 6, 24, 72, 8},
+    {IDC_OPT_COLOR_MODE, Kind::DropList, L"", L"", 94, 22, 100, 167},
+    {IDC_OPT_MONO_SWATCH, Kind::Frame, L"", L"", 81, 23, 10, 10},
+    {kNoId, Kind::RightText, L"コントラスト(&N)", L"Contrast", 6, 40, 72, 8},
+    {IDC_OPT_CONTRAST, Kind::DropList, L"", L"", 94, 38, 100, 138},
+    {kNoId, Kind::RightText, L"ぼかし(&B)", L"Blur", 6, 56, 72, 8},
+    {IDC_OPT_BLUR, Kind::DropList, L"", L"", 94, 54, 100, 138},
+    {kNoId, Kind::RightText, L"回転・反転(&R)", L"Rotation", 6, 72, 72, 8},
+    {IDC_OPT_ROTATION, Kind::DropList, L"", L"", 94, 70, 100, 138},
+    {kNoId, Kind::RightText, L"ふち(ビネット)色(&V)", L"Vignette", 6, 88, 72, 8},
+    {IDC_OPT_VIGNETTE_COLOR, Kind::DropList, L"", L"", 94, 86, 100, 138},
+    {IDC_OPT_VIGNETTE_SWATCH, Kind::Frame, L"", L"", 81, 87, 10, 10},
+    {kNoId, Kind::RightText, L"形(&H)", L"Shape", 6, 104, 72, 8},
+    {IDC_OPT_VIGNETTE_SHAPE, Kind::DropList, L"", L"", 94, 102, 100, 138},
+    {kNoId, Kind::RightText, L"厚さ(&T)", L"Thickness", 6, 120, 72, 8},
+    {IDC_OPT_VIGNETTE_THICKNESS, Kind::DropList, L"", L"", 94, 118, 100, 138},
+    {kNoId, Kind::RightText, L"クオリティ(&Q)", L"Quality", 6, 136, 72, 8},
+    {IDC_OPT_QUALITY, Kind::DropList, L"", L"", 94, 134, 100, 167},
+    {kNoId, Kind::RightText, L"特殊効果(&E)", L"Special effect", 6, 152, 72, 8},
+    {IDC_OPT_SPECIAL_EFFECT, Kind::DropList, L"", L"", 94, 150, 100, 138},
+    {IDC_OPT_RESET, Kind::PushButton, L"リセット(&D)", L"Reset", 7, 168, 50, 14},
+    {IDCANCEL, Kind::PushButton, L"Cancel", L"Cancel", 90, 168, 50, 14},
+    {IDOK, Kind::DefaultButton, L"OK", L"OK", 144, 168, 50, 14},
 };
 
 const ControlRow kOutlineShadow[] = {
-    {kNoId, Kind::GroupBox, L"背景", L"Background", 7, 7, 78, 91},
+    {kNoId, Kind::GroupBox, L"背景(&B)", L"Background", 7, 7, 96, 91},
     {IDC_OS_BACKGROUND_ORIGINAL, Kind::FirstRadio, L"オリジナル", L"Original", 12, 18, 47, 10},
     {IDC_OS_BACKGROUND_WHITE, Kind::Radio, L"白", L"White", 12, 30, 24, 10},
     {IDC_OS_BACKGROUND_BLACK, Kind::Radio, L"黒", L"Black", 12, 43, 24, 10},
@@ -314,37 +323,39 @@ const ControlRow kOutlineShadow[] = {
     {IDC_OS_BACKGROUND_RANDOM_VIVID, Kind::Radio, L"ランダム（濃いめ）", L"Random (vivid)", 12, 69, 69, 10},
     {IDC_OS_BACKGROUND_RANDOM_PALE, Kind::Radio, L"ランダム（薄め）", L"Random (pale)", 12, 82, 69, 10},
     {IDC_OS_BACKGROUND_SWATCH, Kind::Frame, L"", L"", 56, 56, 22, 9},
-    {IDC_OS_OUTLINE_UNDER_SHADOW, Kind::CheckBox, L"影の下に輪郭を描画", L"Shadow on top", 6, 104, 79, 12},
-    {IDC_OS_SHADOW_TAKES_OUTLINE_COLOR, Kind::CheckBox, L"影は輪郭と同じ色", L"Shadow as outline", 6, 119, 79, 12},
-    {kNoId, Kind::GroupBox, L"輪郭", L"Outline", 89, 7, 78, 143},
-    {IDC_OS_OUTLINE_NONE, Kind::FirstRadio, L"なし", L"None", 94, 18, 29, 10},
-    {IDC_OS_OUTLINE_WHITE, Kind::Radio, L"白", L"White", 94, 30, 24, 10},
-    {IDC_OS_OUTLINE_BLACK, Kind::Radio, L"黒", L"Black", 94, 43, 24, 10},
-    {IDC_OS_OUTLINE_CUSTOM, Kind::Radio, L"カスタム", L"Custom", 94, 56, 40, 10},
-    {IDC_OS_OUTLINE_RANDOM_VIVID, Kind::Radio, L"ランダム（濃いめ）", L"Random (vivid)", 94, 69, 69, 10},
-    {IDC_OS_OUTLINE_RANDOM_PALE, Kind::Radio, L"ランダム（薄め）", L"Random (pale)", 94, 82, 69, 10},
-    {IDC_OS_OUTLINE_SWATCH, Kind::Frame, L"", L"", 138, 56, 22, 9},
-    {IDC_OS_OUTLINE_LEVEL_TEXT, Kind::RightText, L"255", L"255", 91, 96, 17, 8},
-    {IDC_OS_OUTLINE_LEVEL, Kind::Slider, L"", L"", 109, 94, 56, 13},
-    {IDC_OS_OUTLINE_GROUPING, Kind::CheckBox, L"エリアをまとめる", L"Merge areas", 94, 107, 70, 12},
-    {IDC_OS_OUTLINE_SMOOTHING, Kind::CheckBox, L"スムージング", L"Smoothing", 94, 120, 70, 12},
-    {IDC_OS_OUTLINE_BEFORE_BLUR, Kind::CheckBox, L"ぼかす前に処理", L"Before blur", 94, 133, 70, 12},
-    {kNoId, Kind::GroupBox, L"影", L"Shadow", 172, 7, 78, 143},
-    {IDC_OS_SHADOW_NONE, Kind::FirstRadio, L"なし", L"None", 177, 18, 29, 10},
-    {IDC_OS_SHADOW_WHITE, Kind::Radio, L"白", L"White", 177, 30, 24, 10},
-    {IDC_OS_SHADOW_BLACK, Kind::Radio, L"黒", L"Black", 177, 43, 24, 10},
-    {IDC_OS_SHADOW_CUSTOM, Kind::Radio, L"カスタム", L"Custom", 177, 56, 40, 10},
-    {IDC_OS_SHADOW_RANDOM_VIVID, Kind::Radio, L"ランダム（濃いめ）", L"Random (vivid)", 177, 69, 69, 10},
-    {IDC_OS_SHADOW_RANDOM_PALE, Kind::Radio, L"ランダム（薄め）", L"Random (pale)", 177, 82, 69, 10},
-    {IDC_OS_SHADOW_SWATCH, Kind::Frame, L"", L"", 221, 56, 22, 9},
-    {IDC_OS_SHADOW_LEVEL_TEXT, Kind::RightText, L"255", L"255", 174, 96, 17, 8},
-    {IDC_OS_SHADOW_LEVEL, Kind::Slider, L"", L"", 192, 94, 56, 13},
-    {IDC_OS_SHADOW_GROUPING, Kind::CheckBox, L"エリアをまとめる", L"Merge areas", 177, 107, 70, 12},
-    {IDC_OS_SHADOW_SMOOTHING, Kind::CheckBox, L"スムージング", L"Smoothing", 177, 120, 70, 12},
-    {IDC_OS_SHADOW_BEFORE_BLUR, Kind::CheckBox, L"ぼかす前に処理", L"Before blur", 177, 133, 70, 12},
-    {IDC_OS_RESET, Kind::PushButton, L"リセット", L"Reset", 7, 155, 50, 14},
-    {IDCANCEL, Kind::PushButton, L"Cancel", L"Cancel", 142, 155, 50, 14},
-    {IDOK, Kind::DefaultButton, L"OK", L"OK", 199, 155, 50, 14},
+    {IDC_OS_OUTLINE_UNDER_SHADOW, Kind::CheckBox, L"影の下に輪郭を描画(&U)", L"Shadow on top", 6, 104, 97, 12},
+    {IDC_OS_SHADOW_TAKES_OUTLINE_COLOR, Kind::CheckBox, L"影は輪郭と同じ色(&C)", L"Shadow as outline", 6, 119, 97, 12},
+    {kNoId, Kind::GroupBox, L"輪郭(&O)", L"Outline", 107, 7, 96, 143},
+    {IDC_OS_OUTLINE_NONE, Kind::FirstRadio, L"なし", L"None", 112, 18, 29, 10},
+    {IDC_OS_OUTLINE_WHITE, Kind::Radio, L"白", L"White", 112, 30, 24, 10},
+    {IDC_OS_OUTLINE_BLACK, Kind::Radio, L"黒", L"Black", 112, 43, 24, 10},
+    {IDC_OS_OUTLINE_CUSTOM, Kind::Radio, L"カスタム", L"Custom", 112, 56, 40, 10},
+    {IDC_OS_OUTLINE_RANDOM_VIVID, Kind::Radio, L"ランダム（濃いめ）", L"Random (vivid)", 112, 69, 69, 10},
+    {IDC_OS_OUTLINE_RANDOM_PALE, Kind::Radio, L"ランダム（薄め）", L"Random (pale)", 112, 82, 69, 10},
+    {IDC_OS_OUTLINE_SWATCH, Kind::Frame, L"", L"", 156, 56, 22, 9},
+    {IDC_OS_OUTLINE_LEVEL_TEXT, Kind::RightText, L"255", L"255", 109, 96, 17, 8},
+    {IDC_OS_OUTLINE_LEVEL_LABEL, Kind::Text, L"輪郭のレベル(&L)", L"Outline level", 127, 94, 74, 13, true},
+    {IDC_OS_OUTLINE_LEVEL, Kind::Slider, L"", L"", 127, 94, 74, 13},
+    {IDC_OS_OUTLINE_GROUPING, Kind::CheckBox, L"エリアをまとめる(&A)", L"Merge areas", 112, 107, 88, 12},
+    {IDC_OS_OUTLINE_SMOOTHING, Kind::CheckBox, L"スムージング(&M)", L"Smoothing", 112, 120, 88, 12},
+    {IDC_OS_OUTLINE_BEFORE_BLUR, Kind::CheckBox, L"ぼかす前に処理(&F)", L"Before blur", 112, 133, 88, 12},
+    {kNoId, Kind::GroupBox, L"影(&S)", L"Shadow", 207, 7, 96, 143},
+    {IDC_OS_SHADOW_NONE, Kind::FirstRadio, L"なし", L"None", 212, 18, 29, 10},
+    {IDC_OS_SHADOW_WHITE, Kind::Radio, L"白", L"White", 212, 30, 24, 10},
+    {IDC_OS_SHADOW_BLACK, Kind::Radio, L"黒", L"Black", 212, 43, 24, 10},
+    {IDC_OS_SHADOW_CUSTOM, Kind::Radio, L"カスタム", L"Custom", 212, 56, 40, 10},
+    {IDC_OS_SHADOW_RANDOM_VIVID, Kind::Radio, L"ランダム（濃いめ）", L"Random (vivid)", 212, 69, 69, 10},
+    {IDC_OS_SHADOW_RANDOM_PALE, Kind::Radio, L"ランダム（薄め）", L"Random (pale)", 212, 82, 69, 10},
+    {IDC_OS_SHADOW_SWATCH, Kind::Frame, L"", L"", 256, 56, 22, 9},
+    {IDC_OS_SHADOW_LEVEL_TEXT, Kind::RightText, L"255", L"255", 209, 96, 17, 8},
+    {IDC_OS_SHADOW_LEVEL_LABEL, Kind::Text, L"影のレベル(&V)", L"Shadow level", 227, 94, 74, 13, true},
+    {IDC_OS_SHADOW_LEVEL, Kind::Slider, L"", L"", 227, 94, 74, 13},
+    {IDC_OS_SHADOW_GROUPING, Kind::CheckBox, L"エリアをまとめる(&G)", L"Merge areas", 212, 107, 88, 12},
+    {IDC_OS_SHADOW_SMOOTHING, Kind::CheckBox, L"スムージング(&K)", L"Smoothing", 212, 120, 88, 12},
+    {IDC_OS_SHADOW_BEFORE_BLUR, Kind::CheckBox, L"ぼかす前に処理(&P)", L"Before blur", 212, 133, 88, 12},
+    {IDC_OS_RESET, Kind::PushButton, L"リセット(&R)", L"Reset", 7, 155, 50, 14},
+    {IDCANCEL, Kind::PushButton, L"Cancel", L"Cancel", 196, 155, 50, 14},
+    {IDOK, Kind::DefaultButton, L"OK", L"OK", 253, 155, 50, 14},
 };
 
 const ControlRow kAbout[] = {
@@ -360,10 +371,10 @@ constexpr std::size_t Count(const ControlRow (&)[N]) { return N; }
 
 const DialogSpec kDialogs[] = {
     {IDD_PROCESSING, IDD_PROCESSING_EN, L"Processing..........", L"Processing..........", L"MS Shell Dlg",
-     9, 0, 0, 160, 102, false, kProcessing, Count(kProcessing)},
-    {IDD_OUTPUT_OPTIONS, IDD_OUTPUT_OPTIONS_EN, L"出力設定", L"Output Options", L"MS Shell Dlg", 9, 0, 0, 189, 189,
+     9, 0, 0, 160, 123, false, kProcessing, Count(kProcessing)},
+    {IDD_OUTPUT_OPTIONS, IDD_OUTPUT_OPTIONS_EN, L"出力設定", L"Output Options", L"MS Shell Dlg", 9, 0, 0, 201, 189,
      true, kOutputOptions, Count(kOutputOptions)},
-    {IDD_OUTLINE_SHADOW, IDD_OUTLINE_SHADOW_EN, L"輪郭と影", L"Outline & Shadow", L"MS Shell Dlg", 9, 0, 0, 257,
+    {IDD_OUTLINE_SHADOW, IDD_OUTLINE_SHADOW_EN, L"輪郭と影", L"Outline & Shadow", L"MS Shell Dlg", 9, 0, 0, 310,
      176, true, kOutlineShadow, Count(kOutlineShadow)},
     {IDD_ABOUT, 0, L"About", nullptr, L"MS Shell Dlg", 9, 22, 17, 184, 50, true, kAbout, Count(kAbout)},
 };
@@ -485,6 +496,7 @@ KindTraits Traits(Kind kind) {
     case Kind::Icon: return {L"Static", SS_TYPEMASK, SS_ICON};
     case Kind::DropList: return {L"ComboBox", 0x3 | WS_VSCROLL | WS_TABSTOP, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP};
     case Kind::Slider: return {L"msctls_trackbar32", TBS_VERT | TBS_NOTICKS, TBS_HORZ | TBS_NOTICKS};
+    case Kind::Progress: return {L"msctls_progress32", PBS_VERTICAL, 0};
   }
   return {L"", 0, 0};
 }
@@ -521,7 +533,7 @@ void CheckTemplate(const DialogSpec& want, bool twin) {
     EXPECT_EQ(CompareStringOrdinal(c.className.c_str(), -1, traits.className, -1, TRUE), CSTR_EQUAL)
         << Utf8(c.className);
     EXPECT_EQ(c.style & traits.mask, traits.value);
-    EXPECT_EQ(c.style & (WS_CHILD | WS_VISIBLE), DWORD{WS_CHILD | WS_VISIBLE});
+    EXPECT_EQ(c.style & (WS_CHILD | WS_VISIBLE), row.hidden ? DWORD{WS_CHILD} : DWORD{WS_CHILD | WS_VISIBLE});
     if (row.kind == Kind::Icon) {
       EXPECT_EQ(c.textOrdinal, IDI_APP_ICON);
     } else {

@@ -1,9 +1,11 @@
 #include "ui/ui_fixture.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <regex>
 #include <vector>
 
 #include "app/window_placement.h"
@@ -20,7 +22,18 @@ std::wstring LoadText(UINT id) {
   return buffer;
 }
 
+namespace {
+
+void CALLBACK CloseBatchEnd(HWND, UINT, UINT_PTR, DWORD) {
+  if (MainWindowTest::closeBatchEnds && ProcessingDialogShowsEnd())
+    PostMessageW(ProcessingDialogWindow(), WM_COMMAND, IDC_END_CLOSE, 0);
+}
+
+}  // namespace
+
 void MainWindowTest::SetUp() {
+  closeBatchEnds = true;
+  endCloser_ = SetTimer(nullptr, 0, 50, CloseBatchEnd);
   wchar_t dir[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, dir);
   oldDirectory_ = dir;
@@ -40,6 +53,7 @@ void MainWindowTest::SetUp() {
 
 void MainWindowTest::TearDown() {
   Close();
+  KillTimer(nullptr, endCloser_);
   SetCurrentDirectoryW(oldDirectory_.c_str());
 }
 
@@ -81,6 +95,30 @@ void MainWindowTest::Pump() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+}
+
+HDROP MakeDrop(const std::vector<std::u16string>& paths) {
+  std::size_t units = 1;
+  for (const auto& p : paths) units += p.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + units * sizeof(wchar_t));
+  auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+  header->pFiles = sizeof(DROPFILES);
+  header->fWide = TRUE;
+  auto* text = reinterpret_cast<wchar_t*>(header + 1);
+  for (const auto& p : paths) {
+    std::copy(p.begin(), p.end(), text);
+    text += p.size() + 1;
+  }
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+std::vector<std::filesystem::path> OutputFolders(const std::u16string& folder) {
+  static const std::regex stamp("\\d{4}_\\d{2}_\\d{2}_\\d{4}_\\d{2}");
+  std::vector<std::filesystem::path> out;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(folder)))
+    if (e.is_directory() && std::regex_match(e.path().filename().string(), stamp)) out.push_back(e.path());
+  return out;
 }
 
 bool SaveScreenshot(const std::string& name) {

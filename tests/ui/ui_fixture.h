@@ -4,10 +4,13 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "support/jpeg_fixtures.h"
@@ -21,7 +24,19 @@ std::wstring LoadText(UINT id);
 // or dpiN-NAME.png on a screen of N dots per inch other than 96.
 bool SaveScreenshot(const std::string& name);
 
+// A drop handle as the shell makes it: DROPFILES, then the wide paths, each
+// terminated, and one more terminator.
+HDROP MakeDrop(const std::vector<std::u16string>& paths);
+
+// The batch output folders ("YYYY_MM_DD_HHMM_SS") in `folder`.
+std::vector<std::filesystem::path> OutputFolders(const std::u16string& folder);
+
 class MainWindowTest : public ::testing::Test {
+ public:
+  // A batch with failures ends with its dialog open until it is closed;
+  // unless a test clears this, the fixture closes it as a user would.
+  static inline bool closeBatchEnds = true;
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -46,6 +61,7 @@ class MainWindowTest : public ::testing::Test {
 
  private:
   std::wstring oldDirectory_;
+  UINT_PTR endCloser_ = 0;
 };
 
 }  // namespace korvane::testing
