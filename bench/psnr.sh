@@ -43,7 +43,7 @@ for f in "$SRC"/*.jpg; do
   printf '%-44s %11s %3s %9s %9s' "$(basename "$f")" "${tw}x$th" "$m" "$(psnr "$T/ours.pnm" "$T/ref.pnm")" \
     "$(psnr "$T/vips.png" "$T/ref.pnm")"
   if ((HAVE_LONG_EDGE)); then
-    mkdir -p "$T/o"; rm -f "$T"/o/*
+    mkdir -p "$T/o"; rm -rf "$T"/o/*
     "$CLI" --folder "$T/o" --reset --no-open --long-edge "$L" --quality 100 "$f" >/dev/null 2>&1
     vipsthumbnail "$f" --size "${tw}x${th}" -o "$T/vips.jpg[Q=100]"
     printf ' %9s %9s' "$(psnr "$(find "$T/o" -name '*.jpg' | head -n 1)" "$T/ref.pnm")" "$(psnr "$T/vips.jpg" "$T/ref.pnm")"
