@@ -49,6 +49,9 @@ std::vector<std::uint8_t> MakeJpeg(const FixtureOptions& o) {
         const int ramp = k == 0 ? x * 255 / wx : k == 1 ? y * 255 / hy : k == 2 ? (x + y) * 255 / (wx + hy) : 60;
         pixels[i] = o.useFill ? o.fill[k] : static_cast<std::uint8_t>(ramp);
       }
+  std::uint32_t noise = o.noiseSeed;
+  if (noise != 0)
+    for (std::uint8_t& v : pixels) v = static_cast<std::uint8_t>((noise = noise * 1664525u + 1013904223u) >> 24);
   if (!o.pixels.empty()) pixels = o.pixels;
 
   jpeg_compress_struct cinfo{};

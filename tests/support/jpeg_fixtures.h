@@ -28,6 +28,9 @@ struct FixtureOptions {
   // Pixels: a smooth gradient unless `fill` is set (then every pixel is it).
   bool useFill = false;
   std::uint8_t fill[4] = {0, 0, 0, 0};
+  // Or noise from this seed (when not 0): a photo that no file-size limit
+  // below its full size fits at quality 100.
+  std::uint32_t noiseSeed = 0;
   // Or the pixels themselves, width x height x the input's components.
   std::vector<std::uint8_t> pixels;
   // Extra markers written after the JFIF header: (code, payload).

@@ -276,6 +276,37 @@ TEST_F(DropTest, TheSummaryShowsABoxAndALimit) {
   EXPECT_EQ(summaryShown.rfind(L"1200×900以内\n750KB以下\n", 0), 0u) << summaryShown.size();
 }
 
+// Long edge and a file-size limit from their menu items, on a portrait photo
+// of noise (a gradient fits any limit at quality 100): the file is 640 on its
+// long side, within the limit, and its report line names the quality found.
+TEST_F(DropTest, ALongEdgeAndALimitFromTheMenuShapeTheFile) {
+  ASSERT_NE(Open(), nullptr);
+  Command(IDM_LONG_EDGE_640);
+  Command(IDM_MAX_KB_200);
+  FixtureOptions o;
+  o.width = 900;
+  o.height = 1500;
+  o.noiseSeed = 12345;
+  const std::u16string path = scratch_.MakeSubfolder(u"src") + u"\\noise.jpg";
+  ASSERT_TRUE(WriteBytes(path, MakeJpeg(o)));
+  Drop({path});
+  WaitForRunningBatch();
+  const auto folders = OutputFolders(folder());
+  ASSERT_EQ(folders.size(), 1u);
+  const std::vector<std::uint8_t> out = ReadBytes((folders[0] / "noise.jpg").u16string());
+  EXPECT_LE(out.size(), 200u * 1024u);
+  const DecodedJpeg d = DecodeJpeg(out);
+  EXPECT_EQ(d.width, 384);
+  EXPECT_EQ(d.height, 640);
+  const std::string report = Utf16ToUtf8(ReadUtf16File((folders[0] / u"出力結果.txt").u16string()));
+  std::smatch m;
+  const std::regex line("noise\\.jpg\r\n\t900 x 1500 -> 384 x 640 \\(quality ([0-9]+)\\)\r\n");
+  ASSERT_TRUE(std::regex_search(report, m, line)) << report;
+  const int quality = std::stoi(m[1].str());
+  EXPECT_GE(quality, 1);
+  EXPECT_LT(quality, 100) << "the limit did not bite";
+}
+
 TEST_F(DropTest, ADropWhileACancelledBatchFinishesWaitsForIt) {
   const ScopedClock ticking(TickingClock);
   ASSERT_NE(Open(), nullptr);
