@@ -96,6 +96,19 @@ class ProgramTest : public ::testing::Test {
       if (e.is_directory() && e.path().filename().u16string().rfind(u"20", 0) == 0) ++n;
     return n;
   }
+  // Waits for the history entry of a batch of `counts` ("3/3"), its last
+  // step, and gives its output folder: the only one, or empty.
+  fs::path BatchFolder(const char16_t* counts) {
+    const std::u16string history = HistoryFilePath(scratch_.path());
+    for (int i = 0; i < 200 && ReadUtf16File(history).find(counts) == std::u16string::npos; ++i) Sleep(50);
+    fs::path out;
+    for (const auto& e : fs::directory_iterator(fs::path(scratch_.path())))
+      if (e.is_directory() && e.path().filename().u16string().rfind(u"20", 0) == 0) {
+        if (!out.empty()) return {};
+        out = e.path();
+      }
+    return out;
+  }
 
   ScratchFolder scratch_;
   std::wstring exe_;
@@ -123,14 +136,9 @@ TEST_F(ProgramTest, PathsOnTheCommandLineRunABatchBeforeTheWindowShows) {
   ASSERT_TRUE(p.ok);
   HWND window = WaitForWindow(20000);
   ASSERT_NE(window, nullptr);
-  // The batch runs inside the window's creation; its history entry is its
-  // last step.
-  for (int i = 0; i < 200 && ReadUtf16File(HistoryFilePath(scratch_.path())).find(u"3/3") == std::u16string::npos; ++i)
-    Sleep(50);
-  ASSERT_EQ(OutputFolderCount(), 1);
-  fs::path out;
-  for (const auto& e : fs::directory_iterator(fs::path(scratch_.path())))
-    if (e.is_directory() && e.path().filename().u16string().rfind(u"20", 0) == 0) out = e.path();
+  // The batch runs inside the window's creation.
+  const fs::path out = BatchFolder(u"3/3");
+  ASSERT_FALSE(out.empty());
   const DecodedJpeg d = DecodeJpeg(ReadBytes((out / "c.jpg").u16string()));
   EXPECT_EQ(d.width, 8);  // 64 x 48 at the saved 1/8
   EXPECT_TRUE(fs::exists(out / "a.jpg"));
@@ -139,6 +147,45 @@ TEST_F(ProgramTest, PathsOnTheCommandLineRunABatchBeforeTheWindowShows) {
   RECT client{};
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, 220);  // the saved compact view
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.Wait(20000), 0u);
+}
+
+// A long edge and a file-size limit saved by an earlier run are in force at
+// the next start: its first batch (a photo on the command line) makes the
+// file to them, and its report's settings line names them. (Under Wine
+// another process's menu reads as every item marked: the marks of restored
+// values are checked in process, among the sizes' dialog tests.)
+TEST_F(ProgramTest, ASavedLongEdgeAndLimitHoldAtTheNextStart) {
+  OutputSettings saved;
+  saved.sizeMode = kSizeLongEdge;
+  saved.longEdge = 1600;
+  saved.maxKb = 500;
+  ASSERT_TRUE(PrependHistoryEntry(scratch_.path(), saved, 0, 0, false, std::nullopt, platform::QueryLocalTime()));
+  const std::u16string history = ReadUtf16File(HistoryFilePath(scratch_.path()));
+  ASSERT_NE(history.find(u"縮小率=長辺1600px"), std::u16string::npos);
+  ASSERT_NE(history.find(u"クオリティ=500KB以下"), std::u16string::npos);
+  FixtureOptions o;
+  o.width = 2000;
+  o.height = 1500;
+  ASSERT_TRUE(WriteBytes(src_ + u"\\big.jpg", MakeJpeg(o)));
+
+  Process p;
+  Start(p, L"\"" + exe_ + L"\" \"" + Wide(src_) + L"\\big.jpg\"", Wide(scratch_.path()));
+  ASSERT_TRUE(p.ok);
+  HWND window = WaitForWindow(20000);
+  ASSERT_NE(window, nullptr);
+  const fs::path out = BatchFolder(u"画像数 1/1");
+  ASSERT_FALSE(out.empty());
+  const std::vector<std::uint8_t> bytes = ReadBytes((out / "big.jpg").u16string());
+  EXPECT_LE(bytes.size(), 500u * 1024u);
+  const DecodedJpeg d = DecodeJpeg(bytes);
+  EXPECT_EQ(d.width, 1600);
+  EXPECT_EQ(d.height, 1200);
+  const std::u16string report = ReadUtf16File((out / u"出力結果.txt").u16string());
+  EXPECT_NE(report.find(u"設定:縮小率=長辺1600px, "), std::u16string::npos) << Utf16ToUtf8(report);
+  EXPECT_NE(report.find(u", クオリティ=500KB以下\r\n"), std::u16string::npos);
+  EXPECT_NE(report.find(u"2000 x 1500 -> 1600 x 1200 (quality "), std::u16string::npos);
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(p.Wait(20000), 0u);
 }
