@@ -159,11 +159,11 @@ TEST_F(ProgramTest, PathsOnTheCommandLineRunABatchBeforeTheWindowShows) {
 TEST_F(ProgramTest, ASavedLongEdgeAndLimitHoldAtTheNextStart) {
   OutputSettings saved;
   saved.sizeMode = kSizeLongEdge;
-  saved.longEdge = 1600;
+  saved.longEdge = 1280;  // not the record's own 1600, so that the number must come back too
   saved.maxKb = 500;
   ASSERT_TRUE(PrependHistoryEntry(scratch_.path(), saved, 0, 0, false, std::nullopt, platform::QueryLocalTime()));
   const std::u16string history = ReadUtf16File(HistoryFilePath(scratch_.path()));
-  ASSERT_NE(history.find(u"縮小率=長辺1600px"), std::u16string::npos);
+  ASSERT_NE(history.find(u"縮小率=長辺1280px"), std::u16string::npos);
   ASSERT_NE(history.find(u"クオリティ=500KB以下"), std::u16string::npos);
   FixtureOptions o;
   o.width = 2000;
@@ -180,12 +180,12 @@ TEST_F(ProgramTest, ASavedLongEdgeAndLimitHoldAtTheNextStart) {
   const std::vector<std::uint8_t> bytes = ReadBytes((out / "big.jpg").u16string());
   EXPECT_LE(bytes.size(), 500u * 1024u);
   const DecodedJpeg d = DecodeJpeg(bytes);
-  EXPECT_EQ(d.width, 1600);
-  EXPECT_EQ(d.height, 1200);
+  EXPECT_EQ(d.width, 1280);
+  EXPECT_EQ(d.height, 960);
   const std::u16string report = ReadUtf16File((out / u"出力結果.txt").u16string());
-  EXPECT_NE(report.find(u"設定:縮小率=長辺1600px, "), std::u16string::npos) << Utf16ToUtf8(report);
+  EXPECT_NE(report.find(u"設定:縮小率=長辺1280px, "), std::u16string::npos) << Utf16ToUtf8(report);
   EXPECT_NE(report.find(u", クオリティ=500KB以下\r\n"), std::u16string::npos);
-  EXPECT_NE(report.find(u"2000 x 1500 -> 1600 x 1200 (quality "), std::u16string::npos);
+  EXPECT_NE(report.find(u"2000 x 1500 -> 1280 x 960 (quality "), std::u16string::npos);
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(p.Wait(20000), 0u);
 }
