@@ -8,6 +8,7 @@ namespace korvane {
 namespace {
 
 UniqueCom<ITaskbarList3> taskbar;
+BOOL(WINAPI* flashCall)(PFLASHWINFO) = FlashWindowEx;
 
 }  // namespace
 
@@ -46,7 +47,9 @@ void FlashIfInBackground(HWND window) {
   const HWND front = GetForegroundWindow();
   if (front == window || (front != nullptr && GetWindow(front, GW_OWNER) == window)) return;
   FLASHWINFO flash = {sizeof(FLASHWINFO), window, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
-  FlashWindowEx(&flash);
+  flashCall(&flash);
 }
+
+void UseFlashCall(BOOL(WINAPI* flash)(PFLASHWINFO)) { flashCall = flash != nullptr ? flash : FlashWindowEx; }
 
 }  // namespace korvane

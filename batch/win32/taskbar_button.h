@@ -26,5 +26,8 @@ void ClearTaskbarProgress(HWND window);
 // Flashes the button until the window comes forward, unless the window or
 // one it owns is in front already.
 void FlashIfInBackground(HWND window);
+// The call that flashes, FlashWindowEx unless another is handed in (a test's
+// record of the flashes); nullptr puts FlashWindowEx back.
+void UseFlashCall(BOOL(WINAPI* flash)(PFLASHWINFO));
 
 }  // namespace korvane

@@ -149,5 +149,44 @@ TEST_F(BatchEndTest, AFullyGoodBatchEndsAsBefore) {
   EXPECT_EQ(taskbar_.lastDone, 2u);
 }
 
+// The flashes the program asked for, and a window of the test's own that
+// comes forward while a batch runs.
+std::vector<HWND> flashed;
+BOOL WINAPI RecordFlash(PFLASHWINFO info) {
+  flashed.push_back(info->hwnd);
+  return TRUE;
+}
+HWND other = nullptr;
+void CALLBACK BringOtherForward(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (ProcessingDialogWindow() == nullptr) return;
+  KillTimer(nullptr, timer);
+  SetForegroundWindow(other);
+}
+
+// A batch that ends with the window in front does not flash its button; one
+// that ends while another program's window is in front does, once.
+TEST_F(BatchEndTest, ABatchEndingBehindAnotherWindowFlashesTheButton) {
+  ASSERT_NE(Open(), nullptr);
+  UseFlashCall(RecordFlash);
+  flashed.clear();
+  FixtureOptions big;
+  big.width = 2000;
+  big.height = 1500;
+  const std::vector<std::uint8_t> photo = MakeJpeg(big);
+  Drop({File(u"a.jpg", photo)});
+  EXPECT_EQ(flashed, std::vector<HWND>{});
+  other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 300, 200, 100,
+                          nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  const UINT_PTR bring = SetTimer(nullptr, 0, 10, BringOtherForward);
+  Drop({File(u"b.jpg", photo), File(u"c.jpg", photo), File(u"d.jpg", photo)});
+  KillTimer(nullptr, bring);
+  const HWND front = GetForegroundWindow();
+  DestroyWindow(other);
+  UseFlashCall(nullptr);
+  EXPECT_EQ(front, other);
+  EXPECT_EQ(flashed, std::vector<HWND>{window_});
+}
+
 }  // namespace
 }  // namespace korvane::testing
