@@ -103,8 +103,10 @@ bool BuildPlan(std::uint32_t width, std::uint32_t height, std::uint32_t targetWi
 
 // Building a graph costs tens of milliseconds for a photo (its filter
 // coefficients), as much as a tenth of the resize: each thread keeps the last
-// one, which the budget's ResizeScratchBytes and the Resize that follows
-// share, and which a batch of photos of one size keeps using.
+// two, so that the budget's ResizeScratchBytes and the Resize that follows
+// share one, a batch of photos of one size keeps using it, and a conversion
+// that asks the scratch of a second resize (a file-size limit's smaller
+// pictures) does not push the first one out before it runs.
 struct PlanKey {
   std::uint32_t width, height, targetWidth, targetHeight;
   int channels;
@@ -119,17 +121,22 @@ struct CachedPlan {
   std::unique_ptr<Plan> plan;
 };
 
-// The plan for these sizes, or null when it cannot be built.
+// The plan for these sizes, or null when it cannot be built. The one found
+// or built goes first; a new one takes the place of the one used longer ago.
 const Plan* FindPlan(const PlanKey& key) {
-  thread_local CachedPlan cached;
-  if (cached.plan && cached.key == key) return cached.plan.get();
-  cached.plan.reset();
-  std::unique_ptr<Plan> plan(new (std::nothrow) Plan);
-  if (!plan || !BuildPlan(key.width, key.height, key.targetWidth, key.targetHeight, key.channels, *plan))
-    return nullptr;
-  cached.key = key;
-  cached.plan = std::move(plan);
-  return cached.plan.get();
+  thread_local CachedPlan cached[2];
+  if (!(cached[0].plan && cached[0].key == key)) {
+    std::swap(cached[0], cached[1]);
+    if (!(cached[0].plan && cached[0].key == key)) {
+      cached[0].plan.reset();
+      std::unique_ptr<Plan> plan(new (std::nothrow) Plan);
+      if (!plan || !BuildPlan(key.width, key.height, key.targetWidth, key.targetHeight, key.channels, *plan))
+        return nullptr;
+      cached[0].key = key;
+      cached[0].plan = std::move(plan);
+    }
+  }
+  return cached[0].plan.get();
 }
 
 // The callers' rows and the library's planes, for the callbacks that move
