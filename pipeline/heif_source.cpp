@@ -111,25 +111,19 @@ inline std::uint32_t Sample(const std::uint8_t* row, std::size_t i, bool deep) {
 std::mutex firstConversionTurn;
 std::atomic<bool> conversionsReady{false};
 
-struct ContextFreer {
-  void operator()(heif_context* context) const { heif_context_free(context); }
-};
-struct HandleReleaser {
-  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-};
 struct ImageReleaser {
   void operator()(heif_image* image) const { heif_image_release(image); }
 };
 
 bool DecodeWarmUpPicture() {
-  std::unique_ptr<heif_context, ContextFreer> context(heif_context_alloc());
+  std::unique_ptr<heif_context, HeifSource::ContextFreer> context(heif_context_alloc());
   if (!context) return false;
   heif_image_handle* handle = nullptr;
   if (heif_context_read_from_memory_without_copy(context.get(), kHeifWarmUpPicture, kHeifWarmUpPictureSize, nullptr)
               .code != heif_error_Ok ||
       heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok)
     return false;
-  std::unique_ptr<heif_image_handle, HandleReleaser> ownedHandle(handle);
+  std::unique_ptr<heif_image_handle, HeifSource::HandleFreer> ownedHandle(handle);
   heif_image* image = nullptr;
   const bool decoded =
       heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr).code == heif_error_Ok;

@@ -47,13 +47,15 @@ class HeifSource {
   // with the library's message in *error when the picture does not decode.
   bool Decode(std::uint8_t* const* rows, std::string* error);
 
- private:
+  // Owners' deleters of libheif's context and image handle.
   struct ContextFreer {
     void operator()(heif_context* context) const;
   };
   struct HandleFreer {
     void operator()(heif_image_handle* handle) const;
   };
+
+ private:
   std::unique_ptr<heif_context, ContextFreer> context_;
   std::unique_ptr<heif_image_handle, HandleFreer> handle_;
   int threads_ = 1;
