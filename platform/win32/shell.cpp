@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/win32/console_control.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/working_files.h"
@@ -155,5 +156,7 @@ void OnFirstInterrupt(void (*handler)(), const char* notice) {
 }
 
 void InterruptibleWorkEnded() { workEnded.store(true); }
+
+bool HandleConsoleControl(unsigned long event) { return OnConsoleControl(event) != FALSE; }
 
 }  // namespace korvane::platform
