@@ -44,7 +44,15 @@ std::u16string FormatVignetteText(const OutputSettings& s) {
          VignetteThicknessLabel(s.vignetteThickness);
 }
 
-std::u16string SizeModeText(const OutputSettings& s) { return SizeText(s, u"×"); }
+// A box with one side left free (0) names the side it limits: "幅1200px以内"
+// reads where "1200×0以内" would puzzle. The settings line keeps the box form.
+std::u16string SizeModeText(const OutputSettings& s) {
+  if (s.sizeMode == kSizeFit && s.fitWidth > 0 && s.fitHeight <= 0)
+    return u"幅" + DecimalText(s.fitWidth) + u"px以内";
+  if (s.sizeMode == kSizeFit && s.fitWidth <= 0 && s.fitHeight > 0)
+    return u"高さ" + DecimalText(s.fitHeight) + u"px以内";
+  return SizeText(s, u"×");
+}
 
 std::u16string QualityModeText(const OutputSettings& s) {
   if (s.maxKb <= 0) return DecimalText(QualityValue(s.quality));

@@ -16,7 +16,8 @@ std::u16string FormatSettingsText(const OutputSettings& s);
 // otherwise "なし", "-", "-".
 std::u16string FormatVignetteText(const OutputSettings& s);
 
-// The chosen size in a few characters: "1/2", "長辺1600px", "1200×900以内".
+// The chosen size in a few characters: "1/2", "長辺1600px", "1200×900以内",
+// "幅1200px以内" (a box with its height free).
 std::u16string SizeModeText(const OutputSettings& s);
 // The chosen quality: "90", or the file-size limit, "750KB以下" (a whole
 // number of MB as "2MB以下").

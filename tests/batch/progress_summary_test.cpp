@@ -17,7 +17,7 @@ TEST(ProgressSummary, SizeAndQualityLinesFollowTheirModes) {
   const Case cases[] = {
       {kSizeScale, 0, u"1/4\n70\n"},
       {kSizeLongEdge, 0, u"長辺1600px\n70\n"},
-      {kSizeFit, 750, u"1200×0以内\n750KB以下\n"},
+      {kSizeFit, 750, u"幅1200px以内\n750KB以下\n"},
   };
   for (const Case& c : cases) {
     OutputSettings s;

@@ -62,6 +62,8 @@ TEST(SizeAndQualityLabels, EachModeHasItsShortLabel) {
   EXPECT_EQ(SizeModeText(s), u"1/2");
   EXPECT_EQ(SizeModeText(LongEdge(1600)), u"長辺1600px");
   EXPECT_EQ(SizeModeText(Fit(1200, 900)), u"1200×900以内");
+  EXPECT_EQ(SizeModeText(Fit(1200, 0)), u"幅1200px以内");
+  EXPECT_EQ(SizeModeText(Fit(0, 900)), u"高さ900px以内");
   s.quality = 1;
   EXPECT_EQ(QualityModeText(s), u"90");
   s.maxKb = 750;

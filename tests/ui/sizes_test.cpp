@@ -230,6 +230,12 @@ TEST_F(DialogsTest, OptionListsOfferTheSizesAndLimits) {
     EXPECT_EQ(ItemText(d, IDC_OPT_QUALITY, 15), L"900KB以下");
     Press(d, IDCANCEL);
   }});
+  // A box with its height left free names the side it limits.
+  s.fitHeight = 0;
+  OpenWith(IDM_OPTIONS_DIALOG, {[&](HWND d) {
+    EXPECT_EQ(ItemText(d, IDC_OPT_SCALE, 12), L"幅1200px以内");
+    Press(d, IDCANCEL);
+  }});
 }
 
 }  // namespace
