@@ -10,6 +10,7 @@
 #include "app/hand_over.h"
 #include "batch/drop_list.h"
 #include "batch/win32/processing_dialog.h"
+#include "platform/process.h"
 #include "win32/scoped_win.h"
 
 namespace korvane {
@@ -56,18 +57,6 @@ std::vector<std::u16string> AskForPaths(HWND window, bool folders) {
   return paths;
 }
 
-std::wstring ProgramPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 // Makes the shortcut; false when any step fails.
 bool SaveShortcut(const std::wstring& link, const std::wstring& target) {
   UniqueCom<IShellLinkW> shortcut;
@@ -99,7 +88,8 @@ void AddToSendToMenu(HWND window) {
   if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_SendTo, KF_FLAG_CREATE, nullptr, &sendTo)))
     link = std::wstring(sendTo) + L"\\" + appState.appTitle + L".lnk";
   CoTaskMemFree(sendTo);
-  if (!link.empty() && SaveShortcut(link, ProgramPath())) {
+  const std::wstring program = Wide(platform::QueryProgramPath());
+  if (!link.empty() && !program.empty() && SaveShortcut(link, program)) {
     const std::wstring text = L"送るメニューに「" + appState.appTitle + L"」を追加しました。\n" + link +
                               L"\n\nエクスプローラーで写真やフォルダを右クリックし、[送る] から「" +
                               appState.appTitle + L"」を選ぶと、ドロップしたときと同じように変換します。";

@@ -9,6 +9,7 @@
 
 #include "bench/limit_codec.h"
 #include "image/resize.h"
+#include "settings/output_size.h"
 
 namespace korvane::bench {
 
@@ -21,8 +22,9 @@ struct Resized {
 };
 
 // `longEdge` pixels on the long side (never enlarged), the other side in
-// proportion, rounded. `d` is left after its last scanline, for the
-// encoder's colour space and jpeg_finish_decompress.
+// proportion, rounded, sized and scaled as the converter does it. `d` is
+// left after its last scanline, for the encoder's colour space and
+// jpeg_finish_decompress.
 inline Resized DecodeToLongEdge(jpeg_decompress_struct& d, jpeg_error_mgr& err, const std::vector<unsigned char>& file,
                                 std::uint32_t longEdge) {
   d.err = jpeg_std_error(&err);
@@ -31,14 +33,16 @@ inline Resized DecodeToLongEdge(jpeg_decompress_struct& d, jpeg_error_mgr& err, 
   jpeg_read_header(&d, TRUE);
   const JDIMENSION w = d.image_width, h = d.image_height;
   jpeg_destroy_decompress(&d);
-  const std::uint32_t longSide = std::max(w, h), shortSide = std::min(w, h);
-  const std::uint32_t edge = std::min(longEdge, longSide);
-  const auto shortTarget = static_cast<std::uint32_t>((std::uint64_t{shortSide} * edge * 2 + longSide) / (2 * longSide));
+  OutputSettings asked;
+  asked.sizeMode = kSizeLongEdge;
+  asked.longEdge = static_cast<std::int32_t>(longEdge);
+  const PixelSize size = AskedOutputSize({w, h}, asked);
   Resized r;
-  r.width = w >= h ? edge : shortTarget;
-  r.height = w >= h ? shortTarget : edge;
+  r.width = size.width;
+  r.height = size.height;
 
-  StartDecoder(d, err, file, 8, static_cast<unsigned>(ShrinkOnLoadEighths(longSide, edge)));
+  const int eighths = std::max(ShrinkOnLoadEighths(w, size.width), ShrinkOnLoadEighths(h, size.height));
+  StartDecoder(d, err, file, 8, static_cast<unsigned>(eighths));
   const int components = d.output_components;
   const std::size_t stride = std::size_t(d.output_width) * components;
   std::vector<unsigned char> decoded(stride * d.output_height);

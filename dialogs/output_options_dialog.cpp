@@ -58,11 +58,12 @@ std::wstring SizeItemText(int choice) {
   return L"サイズ指定...";
 }
 
+// A fixed quality or a limit shows as the summary names it ("90", "1MB以下").
 std::wstring QualityItemText(int choice) {
-  if (choice < kQualityCount) return Formatted(L"%d", qualityValues[choice]);
   if (choice == kCustomQualityChoice) return L"容量指定...";
-  const int kb = kFileKbChoices[choice - kQualityCount];
-  return kb % 1024 == 0 ? Formatted(L"%dMB以下", kb / 1024) : Formatted(L"%dKB以下", kb);
+  OutputSettings s;
+  ChooseQuality(s, choice);
+  return Wide(QualityModeText(s));
 }
 
 const ChoiceList kSizeChoices = {kSizeChoiceCount, SizeItemText, SizeChoice, ChooseSize, SizeModeText};

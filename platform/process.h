@@ -15,6 +15,8 @@ std::u16string QueryCurrentDirectory();
 std::u16string FullPath(const std::u16string& path);
 // `path` as this system writes paths for people (POSIX: "\" as "/").
 std::u16string DisplayPath(const std::u16string& path);
+// The program file's full path; empty when it cannot be had.
+std::u16string QueryProgramPath();
 // The folder of the program file itself, without a final separator except
 // for a root; empty when it cannot be had.
 std::u16string QueryProgramFolder();

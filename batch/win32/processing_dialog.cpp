@@ -210,8 +210,7 @@ INT_PTR CALLBACK ProcessingDialogProc(HWND dialog, UINT message, WPARAM wParam, 
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDCANCEL:  // "中断" or Esc: the file under way is still finished
-          if (!dialogShowsEnd) running.worker->RequestCancel();
-          CloseDialog(dialog);
+          CloseProcessingDialog();
           return TRUE;
         case IDOK:  // the worker has finished (or Enter at the end)
           if (dialogShowsEnd) {

@@ -46,14 +46,19 @@ std::u16string DisplayPath(const std::u16string& path) {
   return out;
 }
 
-std::u16string QueryProgramFolder() {
+std::u16string QueryProgramPath() {
   char* real = ::realpath("/proc/self/exe", nullptr);
   if (real == nullptr) return std::u16string();
-  std::string path = real;
+  const std::string path = real;
   ::free(real);
-  const std::size_t cut = path.rfind('/');
-  if (cut == std::string::npos) return std::u16string();
-  return NameBytesToUtf16(path.substr(0, cut == 0 ? 1 : cut));
+  return NameBytesToUtf16(path);
+}
+
+std::u16string QueryProgramFolder() {
+  const std::u16string path = QueryProgramPath();
+  const std::size_t cut = path.rfind(u'/');
+  if (cut == std::u16string::npos) return std::u16string();
+  return path.substr(0, cut == 0 ? 1 : cut);
 }
 
 std::u16string QueryPicturesFolder() {

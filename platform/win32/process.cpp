@@ -65,24 +65,25 @@ std::u16string FullPath(const std::u16string& path) {
 
 std::u16string DisplayPath(const std::u16string& path) { return path; }
 
-std::u16string QueryProgramFolder() {
+std::u16string QueryProgramPath() {
   // The buffer grows until the whole path fits (long paths included).
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD got = GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
     if (got == 0) return std::u16string();
-    if (got < buffer.size()) {
-      buffer.resize(got);
-      break;
-    }
+    if (got < buffer.size()) return FromWide(buffer.c_str(), got);
     if (buffer.size() >= 32768) return std::u16string();
     buffer.resize(buffer.size() * 2);
   }
-  std::size_t cut = buffer.find_last_of(L"\\/");
-  if (cut == std::wstring::npos) return std::u16string();
+}
+
+std::u16string QueryProgramFolder() {
+  const std::u16string path = QueryProgramPath();
+  std::size_t cut = path.find_last_of(u"\\/");
+  if (cut == std::u16string::npos) return std::u16string();
   // "C:\prog.exe" keeps its root's separator.
-  if (cut == 0 || buffer[cut - 1] == L':') ++cut;
-  return FromWide(buffer.c_str(), cut);
+  if (cut == 0 || path[cut - 1] == u':') ++cut;
+  return path.substr(0, cut);
 }
 
 std::u16string QueryPicturesFolder() {
