@@ -381,6 +381,12 @@ TEST_F(DialogsTest, Screenshots) {
   // Levels that show both layers on the mono-tinted sample (its darkest grey is about 115).
   s.outlineShadow.outlineLevel = 8;
   s.outlineShadow.shadowLevel = 150;
+  // A box with its height free and a file-size limit: the lists show their
+  // custom labels, measured like every other text.
+  s.sizeMode = kSizeFit;
+  s.fitWidth = 1200;
+  s.fitHeight = 0;
+  s.maxKb = 750;
   RedrawPreview();
   auto shoot = [](const char* name, int closeWith) {
     return [=](HWND d) {
